@@ -1,0 +1,62 @@
+# The Windows side: the Win32 layer, the stand-in application, the payload and
+# the setup executable itself.
+enable_language(RC)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+# Static, reproducible executables: no MinGW DLLs beside them, no time stamps.
+set(vantrel_link_options -static -static-libgcc -static-libstdc++ -municode -Wl,--no-insert-timestamp -s)
+
+add_library(vantrel_win32 STATIC
+  src/os/win32/late_binding.cpp
+  src/os/win32/wide.cpp
+  src/os/win32/win32_file_system.cpp
+  src/os/win32/win32_shell_links.cpp
+  src/os/win32/win32_system.cpp
+  src/app/payload_resource.cpp)
+target_link_libraries(vantrel_win32 PUBLIC vantrel_core)
+target_compile_definitions(vantrel_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+
+# The stand-in application that the sample payload carries.
+add_executable(VantrelApp WIN32 payload/app/vantrel_app.cpp)
+set_target_properties(VantrelApp PROPERTIES OUTPUT_NAME Vantrel RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+target_compile_definitions(VantrelApp PRIVATE UNICODE _UNICODE)
+target_link_options(VantrelApp PRIVATE ${vantrel_link_options})
+
+# The payload archive: the sample (payload/files plus the stand-in), a folder, or a ZIP as is.
+set(payload_zip ${CMAKE_BINARY_DIR}/payload.zip)
+set(packer ${CMAKE_SOURCE_DIR}/tools/pack_payload.py)
+if(VANTREL_PAYLOAD STREQUAL "")
+  file(GLOB_RECURSE sample_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/payload/files/*)
+  add_custom_command(
+    OUTPUT ${payload_zip}
+    COMMAND ${Python3_EXECUTABLE} ${packer} ${payload_zip} ${CMAKE_SOURCE_DIR}/payload/files
+            --add Vantrel.exe=$<TARGET_FILE:VantrelApp>
+    DEPENDS ${packer} ${sample_files} VantrelApp
+    COMMENT "Packing the sample payload")
+elseif(IS_DIRECTORY "${VANTREL_PAYLOAD}")
+  file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS "${VANTREL_PAYLOAD}/*")
+  add_custom_command(
+    OUTPUT ${payload_zip}
+    COMMAND ${Python3_EXECUTABLE} ${packer} ${payload_zip} ${VANTREL_PAYLOAD}
+    DEPENDS ${packer} ${payload_files}
+    COMMENT "Packing the payload folder ${VANTREL_PAYLOAD}")
+elseif(EXISTS "${VANTREL_PAYLOAD}" AND VANTREL_PAYLOAD MATCHES "\\.[zZ][iI][pP]$")
+  add_custom_command(
+    OUTPUT ${payload_zip}
+    COMMAND ${CMAKE_COMMAND} -E copy ${VANTREL_PAYLOAD} ${payload_zip}
+    DEPENDS ${VANTREL_PAYLOAD}
+    COMMENT "Taking the payload archive ${VANTREL_PAYLOAD} as is")
+else()
+  message(FATAL_ERROR "VANTREL_PAYLOAD must be a folder or an existing .zip file: ${VANTREL_PAYLOAD}")
+endif()
+add_custom_target(payload DEPENDS ${payload_zip})
+
+set(payload_rc ${CMAKE_BINARY_DIR}/generated/payload.rc)
+file(WRITE ${payload_rc}.in "PAYLOAD RCDATA \"@payload_zip@\"\n")
+configure_file(${payload_rc}.in ${payload_rc} @ONLY)
+set_source_files_properties(${payload_rc} PROPERTIES OBJECT_DEPENDS ${payload_zip})
+
+add_executable(VantrelSetup WIN32 src/app/main.cpp ${payload_rc})
+add_dependencies(VantrelSetup payload)
+set_target_properties(VantrelSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_libraries(VantrelSetup PRIVATE vantrel_install vantrel_win32)
+target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})

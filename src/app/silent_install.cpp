@@ -1,0 +1,30 @@
+#include "app/silent_install.h"
+
+#include "core/winpath.h"
+#include "install/install.h"
+#include "install/location.h"
+#include "install/processes.h"
+
+namespace vantrel {
+
+int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& args,
+                  const std::function<void(const std::string&)>& reportLine) {
+    std::string folder = value(args, "--dir");
+    if (folder.empty()) {
+        folder = defaultDir(os);
+    } else if (!winpath::isAbsolute(folder)) {
+        // Anchored to the current folder now, so that the registry and the
+        // shortcuts record a path that works from anywhere.
+        folder = os.self.absolutePath(folder);
+    }
+    folder = targetDir(os, folder);
+    stopRunning(os, folder);
+    Status err = install(os, payload, folder, false, [](int64_t, int64_t, const std::string&) {});
+    if (err) {
+        reportLine(err->text);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,134 @@
+#include "core/winpath.h"
+
+#include <vector>
+
+namespace vantrel::winpath {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+namespace {
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string toBackslashes(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+bool isShare(std::string_view path) {
+    size_t v = volumeLength(path);
+    return v > 2;
+}
+
+}  // namespace
+
+size_t volumeLength(std::string_view p) {
+    if (p.size() >= 2 && p[1] == ':' && isLetter(p[0])) return 2;
+    // \\host\share: two separators, a host, one separator, a share name.
+    size_t n = p.size();
+    if (n >= 5 && isSeparator(p[0]) && isSeparator(p[1]) && !isSeparator(p[2]) && p[2] != '.') {
+        for (size_t i = 3; i + 1 < n; ++i) {
+            if (!isSeparator(p[i])) continue;
+            ++i;
+            if (isSeparator(p[i]) || p[i] == '.') return 0;
+            while (i < n && !isSeparator(p[i])) ++i;
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::string clean(std::string_view original) {
+    size_t volLen = volumeLength(original);
+    std::string_view path = original.substr(volLen);
+    if (path.empty()) {
+        if (volLen > 2) return toBackslashes(std::string(original));  // a bare share
+        return std::string(original) + ".";
+    }
+    const bool rooted = isSeparator(path[0]);
+    const size_t n = path.size();
+    std::string out;
+    size_t r = 0, dotdot = 0;
+    if (rooted) {
+        out += '\\';
+        r = dotdot = 1;
+    }
+    while (r < n) {
+        if (isSeparator(path[r])) {
+            ++r;
+        } else if (path[r] == '.' && (r + 1 == n || isSeparator(path[r + 1]))) {
+            ++r;
+        } else if (path[r] == '.' && path[r + 1] == '.' && (r + 2 == n || isSeparator(path[r + 2]))) {
+            r += 2;
+            if (out.size() > dotdot) {
+                size_t w = out.size() - 1;
+                while (w > dotdot && out[w] != '\\') --w;
+                out.resize(w);
+            } else if (!rooted) {
+                if (!out.empty()) out += '\\';
+                out += "..";
+                dotdot = out.size();
+            }
+        } else {
+            if ((rooted && out.size() != 1) || (!rooted && !out.empty())) out += '\\';
+            for (; r < n && !isSeparator(path[r]); ++r) out += path[r];
+        }
+    }
+    if (out.empty()) out = ".";
+    return toBackslashes(std::string(original.substr(0, volLen))) + out;
+}
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::vector<std::string_view> elems;
+    for (auto p : parts)
+        if (!p.empty()) elems.push_back(p);
+    if (elems.empty()) return "";
+    std::string joined(elems[0]);
+    bool bareDrive = elems[0].size() == 2 && elems[0][1] == ':';
+    for (size_t i = 1; i < elems.size(); ++i) {
+        if (!(i == 1 && bareDrive)) joined += '\\';
+        joined += elems[i];
+    }
+    std::string result = clean(joined);
+    // Two relative parts must never add up to a share path.
+    if (isShare(result) && !isShare(clean(elems[0]))) {
+        std::string head = clean(elems[0]);
+        std::string tail(elems.size() > 1 ? joined.substr(elems[0].size()) : "");
+        tail = clean(tail);
+        while (!tail.empty() && tail[0] == '\\') tail.erase(0, 1);
+        return head.back() == '\\' ? head + tail : head + "\\" + tail;
+    }
+    return result;
+}
+
+std::string parent(std::string_view path) {
+    size_t vol = volumeLength(path);
+    size_t i = path.size();
+    while (i > vol && !isSeparator(path[i - 1])) --i;
+    std::string dir = clean(path.substr(vol, i - vol));
+    if (dir == "." && vol > 2) return toBackslashes(std::string(path.substr(0, vol)));
+    return toBackslashes(std::string(path.substr(0, vol))) + dir;
+}
+
+std::string lastElement(std::string_view path) {
+    if (path.empty()) return ".";
+    while (!path.empty() && isSeparator(path.back())) path.remove_suffix(1);
+    path.remove_prefix(volumeLength(path));
+    size_t i = path.size();
+    while (i > 0 && !isSeparator(path[i - 1])) --i;
+    path.remove_prefix(i);
+    if (path.empty()) return "\\";
+    return std::string(path);
+}
+
+bool isRoot(std::string_view path) { return parent(path) == path; }
+
+bool isAbsolute(std::string_view path) {
+    size_t vol = volumeLength(path);
+    if (vol == 0) return false;
+    if (vol > 2) return true;
+    return path.size() > 2 && isSeparator(path[2]);
+}
+
+}  // namespace vantrel::winpath

@@ -1,0 +1,50 @@
+#pragma once
+// A ZIP reader over an in-memory byte range. The container (end record, central
+// directory, local headers, ZIP64) is parsed here with every offset checked
+// against the range; zlib inflates and computes CRC-32. Entries stream through
+// the caller's buffer and are verified when their last byte has been read.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+
+namespace vantrel {
+
+struct ZipEntry {
+    std::string name;  // UTF-8 (flag bit 11 or valid UTF-8), else decoded from code page 437
+    uint16_t madeBy = 0;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t crc32 = 0;
+    uint64_t compressedSize = 0;
+    uint64_t size = 0;
+    uint64_t localHeaderOffset = 0;
+    uint32_t externalAttributes = 0;
+
+    // A folder entry: the name ends with "/", or the attributes say directory.
+    bool isFolder() const;
+};
+
+class ZipEntryReader {
+public:
+    virtual ~ZipEntryReader() = default;
+    // Up to capacity bytes; 0 once the entry is complete and verified.
+    virtual Result<size_t> read(uint8_t* buffer, size_t capacity) = 0;
+};
+
+class ZipArchive {
+public:
+    static Result<ZipArchive> open(std::span<const uint8_t> bytes);
+
+    const std::vector<ZipEntry>& entries() const { return entries_; }
+    Result<std::unique_ptr<ZipEntryReader>> openEntry(const ZipEntry& entry) const;
+
+private:
+    std::span<const uint8_t> bytes_;
+    std::vector<ZipEntry> entries_;
+};
+
+}  // namespace vantrel

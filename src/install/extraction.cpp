@@ -1,0 +1,124 @@
+#include "install/extraction.h"
+
+#include <array>
+
+#include "core/text.h"
+#include "core/winpath.h"
+#include "install/location.h"
+
+namespace vantrel {
+namespace {
+
+constexpr int kAttempts = 10;
+constexpr uint32_t kRetryPauseMs = 500;
+constexpr size_t kBufferSize = 256 * 1024;
+
+const char* const kUserOwned[] = {"config/settings.env", "config/custom_models.json", "data/", "runtime/"};
+
+std::string toBackslashes(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+// Streams everything from read into out; the first failure wins.
+template <class Reader>
+Status pump(Reader& reader, OutputFile& out) {
+    static thread_local std::array<uint8_t, kBufferSize> buffer;
+    while (true) {
+        auto n = reader.read(buffer.data(), buffer.size());
+        if (!n) return n.error();
+        if (*n == 0) return std::nullopt;
+        if (auto err = out.write(buffer.data(), *n)) return err;
+    }
+}
+
+}  // namespace
+
+std::string normaliseEntryName(const std::string& stored) {
+    std::string rel = stored;
+    for (char& c : rel)
+        if (c == '\\') c = '/';
+    if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+    return rel;
+}
+
+bool isSafeRelativeName(const std::string& rel) {
+    return !rel.empty() && rel.find("..") == std::string::npos;
+}
+
+bool isUserOwned(const std::string& rel) {
+    std::string low = rel;
+    for (char& c : low)
+        if (c == '\\') c = '/';
+    low = toLower(low);
+    for (std::string p : kUserOwned) {
+        if (low == p) return true;
+        if (p.back() == '/' && (low.starts_with(p) || low + "/" == p)) return true;
+    }
+    return false;
+}
+
+Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst) {
+    auto reader = archive.openEntry(entry);
+    if (!reader) return reader.error();
+    std::string tmp = dst + ".new";
+    auto out = fs.create(tmp);
+    if (!out) return out.error();
+    if (auto err = pump(**reader, **out)) {
+        (*out)->close();
+        fs.removeOne(tmp);
+        return err;
+    }
+    (*out)->close();
+    return fs.replace(tmp, dst);
+}
+
+Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) {
+    auto in = fs.openRead(src);
+    if (!in) return in.error();
+    std::string tmp = dst + ".new";
+    auto out = fs.create(tmp);
+    if (!out) return out.error();
+    if (auto err = pump(**in, **out)) {
+        (*out)->close();  // the partial copy stays until a later copy truncates it
+        return err;
+    }
+    (*out)->close();
+    return fs.replace(tmp, dst);
+}
+
+ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
+                            const ProgressFunc& progress) {
+    ExtractionResult result;
+    const auto& entries = archive.entries();
+    const int64_t total = static_cast<int64_t>(entries.size());
+    for (int64_t i = 0; i < total; ++i) {
+        const ZipEntry& entry = entries[i];
+        progress(i, total, entry.name);
+        std::string rel = normaliseEntryName(entry.name);
+        if (!isSafeRelativeName(rel)) continue;
+        std::string dst = winpath::join({dir, toBackslashes(rel)});
+        if (entry.isFolder()) {
+            os.fs.makeFolders(dst);
+            continue;
+        }
+        if (isUserOwned(rel) && fileExists(os.fs, dst)) continue;
+        os.fs.makeFolders(winpath::parent(dst));
+        Status last;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            last = extract(os.fs, archive, entry, dst);
+            if (!last) break;
+            os.clock.sleepMs(kRetryPauseMs);
+        }
+        if (last) {
+            result.error = makeError(rel + ": " + last->text);
+            return result;
+        }
+        result.bytesWritten += entry.size;
+    }
+    progress(total, total, "");
+    return result;
+}
+
+}  // namespace vantrel

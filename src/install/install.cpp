@@ -1,0 +1,83 @@
+#include "install/install.h"
+
+#include "core/text.h"
+#include "core/winpath.h"
+#include "install/product.h"
+#include "install/shortcuts.h"
+
+namespace vantrel {
+namespace {
+
+Status probeWriteAccess(FileSystem& fs, const std::string& dir) {
+    std::string probe = winpath::join({dir, ".write-test"});
+    auto file = fs.create(probe);
+    if (!file) return file.error();
+    (*file)->close();
+    file->reset();
+    fs.removeOne(probe);
+    return std::nullopt;
+}
+
+Status copyUninstaller(Platform& os, const std::string& dir) {
+    std::string self = os.self.executablePath();
+    std::string uninstaller = winpath::join({dir, product::kUninstallerName});
+    if (!self.empty() && equalFold(winpath::clean(self), uninstaller)) return std::nullopt;
+    return copyFile(os.fs, self, uninstaller);
+}
+
+}  // namespace
+
+UninstallValues uninstallValues(const std::string& dir, const std::string& date, uint64_t bytesWritten) {
+    const std::string uninstaller = winpath::join({dir, product::kUninstallerName});
+    const std::string target = winpath::join({dir, product::kMainExe});
+    const std::string command = "\"" + uninstaller + "\" --uninstall";
+    UninstallValues v;
+    v.strings = {
+        {"DisplayName", product::kDisplayName},
+        {"Publisher", product::kPublisher},
+        {"URLInfoAbout", ""},
+        {"DisplayVersion", product::kVersion},
+        {"InstallLocation", dir},
+        {"DisplayIcon", target},
+        {"InstallDate", date},
+        {"UninstallString", command},
+        {"QuietUninstallString", command + " --quiet"},
+    };
+    v.dwords = {
+        {"NoModify", 1},
+        {"NoRepair", 1},
+        {"EstimatedSize", static_cast<uint32_t>(bytesWritten / 1024)},
+    };
+    return v;
+}
+
+Status install(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool desktop,
+               const ProgressFunc& progress) {
+    if (auto err = os.fs.makeFolders(dir)) return makeError("не удалось создать папку " + dir + ": " + err->text);
+    if (probeWriteAccess(os.fs, dir))
+        return makeError("нет прав на запись в " + dir + ". Выберите папку вне Program Files, например на диске D:");
+
+    auto archive = ZipArchive::open(payload);
+    if (!archive) return withContext("установщик повреждён", archive.error());
+    ExtractionResult extraction = extractAll(os, *archive, dir, progress);
+    if (extraction.error) return extraction.error;
+
+    if (auto err = copyUninstaller(os, dir)) return withContext("uninstall.exe", *err);
+
+    auto key = os.registry.createKey(product::kUninstallKey);
+    if (!key) return withContext("запись в реестр", key.error());
+    UninstallValues values = uninstallValues(dir, os.clock.localDate(), extraction.bytesWritten);
+    for (const auto& [name, text] : values.strings) (*key)->setString(name, text);
+    for (const auto& [name, number] : values.dwords) (*key)->setDword(name, number);
+
+    const std::string target = winpath::join({dir, product::kMainExe});
+    std::string startLink = winpath::join({startMenuDir(os), product::kShortcutName});
+    if (auto err = shortcut(os, startLink, target, dir)) return withContext("ярлык в меню «Пуск»", *err);
+    if (desktop) {
+        std::string deskLink = winpath::join({desktopDir(os), product::kShortcutName});
+        if (auto err = shortcut(os, deskLink, target, dir)) return withContext("ярлык на рабочем столе", *err);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,76 @@
+#include "install/location.h"
+
+#include "core/text.h"
+#include "core/winpath.h"
+#include "install/product.h"
+
+namespace vantrel {
+namespace {
+
+const char* const kMarkers[] = {"Vantrel.exe", "config\\settings.env", "data\\logs\\launcher.log",
+                                "runtime\\state.json"};
+
+std::string trimSpace(const std::string& s) {
+    // Trims Unicode white space at both ends, working on whole UTF-8 characters.
+    std::u16string w = toUtf16(s);
+    size_t b = 0, e = w.size();
+    while (b < e && isUnicodeSpace(w[b])) ++b;
+    while (e > b && isUnicodeSpace(w[e - 1])) --e;
+    return fromUtf16(w.substr(b, e - b));
+}
+
+}  // namespace
+
+bool fileExists(FileSystem& fs, const std::string& path) { return fs.stat(path).has_value(); }
+
+std::string installed(Platform& os) {
+    auto location = os.registry.readString(product::kUninstallKey, "InstallLocation");
+    if (!location || location->empty()) return "";
+    if (!fileExists(os.fs, winpath::join({*location, product::kMainExe}))) return "";
+    return *location;
+}
+
+std::string defaultDir(Platform& os) {
+    if (std::string dir = installed(os); !dir.empty()) return dir;
+    std::string sys = toUpperAscii(os.env.variable("SystemDrive"));
+    if (sys.empty()) sys = "C:";
+    uint32_t mask = os.drives.logicalDrives();
+    std::string best = sys;
+    uint64_t bestFree = 0;
+    for (int i = 0; i < 26; ++i) {
+        if (!(mask & (1u << i))) continue;
+        std::string drive = std::string(1, char('A' + i)) + ":";
+        std::string root = drive + "\\";
+        if (os.drives.driveType(root) != kDriveFixed) continue;
+        if (equalFold(drive, sys)) continue;
+        uint64_t free = freeBytes(os, root);
+        if (free > bestFree) {
+            bestFree = free;
+            best = drive;
+        }
+    }
+    return best + "\\" + product::kFolderName;
+}
+
+uint64_t freeBytes(Platform& os, const std::string& path) {
+    std::string p = path;
+    while (!p.empty() && !fileExists(os.fs, p)) {
+        std::string up = winpath::parent(p);
+        if (up == p) break;
+        p = up;
+    }
+    return os.drives.availableBytes(p).value_or(0);
+}
+
+std::string targetDir(Platform& os, const std::string& folder) {
+    std::string d = winpath::clean(trimSpace(folder));
+    for (const char* marker : kMarkers)
+        if (fileExists(os.fs, winpath::join({d, marker}))) return d;
+    auto entries = os.fs.list(d);
+    bool empty = !entries || entries->empty();
+    if (empty && !winpath::isRoot(d)) return d;
+    if (equalFold(winpath::lastElement(d), product::kFolderName)) return d;
+    return winpath::join({d, product::kFolderName});
+}
+
+}  // namespace vantrel

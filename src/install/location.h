@@ -1,0 +1,20 @@
+#pragma once
+// Where the application lives or is to live.
+#include <cstdint>
+#include <string>
+
+#include "os/platform.h"
+
+namespace vantrel {
+
+bool fileExists(FileSystem& fs, const std::string& path);
+// The recorded install folder when it still holds Vantrel.exe; else empty.
+std::string installed(Platform& os);
+// The folder to propose: the recorded one, else the best fixed drive's product folder.
+std::string defaultDir(Platform& os);
+// Bytes available to the user behind path or its nearest existing ancestor; 0 if unknown.
+uint64_t freeBytes(Platform& os, const std::string& path);
+// The folder actually used for what the user named.
+std::string targetDir(Platform& os, const std::string& folder);
+
+}  // namespace vantrel

@@ -1,0 +1,19 @@
+#pragma once
+// Finding, ending and starting the programs that run from an install folder.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os/platform.h"
+
+namespace vantrel {
+
+// Processes whose executable lies inside dir, in snapshot order. The calling
+// process is never listed, so the installer never ends itself.
+std::vector<uint32_t> runningIn(Platform& os, const std::string& dir);
+// Ends the application first, then everything else still running from dir.
+void stopRunning(Platform& os, const std::string& dir);
+// Starts dir\Vantrel.exe detached, without waiting; failures are silent.
+void launch(Platform& os, const std::string& dir);
+
+}  // namespace vantrel

@@ -1,0 +1,15 @@
+#pragma once
+// The product's names and fixed places.
+namespace vantrel::product {
+
+inline constexpr const char* kDisplayName = "Vantrel";
+inline constexpr const char* kFolderName = "Vantrel";
+inline constexpr const char* kKeyName = "Vantrel";
+inline constexpr const char* kPublisher = "Kestrune";
+inline constexpr const char* kVersion = "1.0.0";
+inline constexpr const char* kMainExe = "Vantrel.exe";
+inline constexpr const char* kUninstallerName = "uninstall.exe";
+inline constexpr const char* kShortcutName = "Vantrel.lnk";
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel";
+
+}  // namespace vantrel::product

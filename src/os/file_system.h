@@ -1,0 +1,59 @@
+#pragma once
+// The file-system operations the installer needs, in Windows terms: paths are
+// Windows paths in UTF-8, names compare without regard to case.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+
+namespace vantrel {
+
+struct FileInfo {
+    bool isFolder = false;
+    bool isLink = false;  // a symbolic link or junction; never followed
+    uint64_t size = 0;
+};
+
+struct FolderEntry {
+    std::string name;
+    FileInfo info;
+};
+
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    virtual Status write(const uint8_t* data, size_t size) = 0;
+    virtual Status close() = 0;
+};
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // 0 at the end of the file.
+    virtual Result<size_t> read(uint8_t* buffer, size_t capacity) = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Metadata of the path itself (a link is not followed); nullopt on any error.
+    virtual std::optional<FileInfo> stat(const std::string& path) = 0;
+    // Creates the folder and its missing parents.
+    virtual Status makeFolders(const std::string& path) = 0;
+    virtual Result<std::vector<FolderEntry>> list(const std::string& folder) = 0;
+    // Creates or truncates a file for writing.
+    virtual Result<std::unique_ptr<OutputFile>> create(const std::string& path) = 0;
+    virtual Result<std::unique_ptr<InputFile>> openRead(const std::string& path) = 0;
+    // Moves from over to, replacing an existing file.
+    virtual Status replace(const std::string& from, const std::string& to) = 0;
+    // Removes one file (read-only too) or one empty folder.
+    virtual Status removeOne(const std::string& path) = 0;
+    // Removes a path with everything under it; a link is removed, never entered.
+    // A missing path counts as removed; fails when anything at the path remains.
+    virtual Status removeAll(const std::string& path) = 0;
+};
+
+}  // namespace vantrel

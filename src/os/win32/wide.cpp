@@ -1,0 +1,21 @@
+#include "os/win32/wide.h"
+
+namespace vantrel::win32 {
+
+std::string systemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (n && buffer) text = narrow(buffer, n);
+    if (buffer) ::LocalFree(buffer);
+    // One line: line breaks become spaces, trailing space and dots go.
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+    if (text.empty()) text = "системная ошибка " + std::to_string(code);
+    return text;
+}
+
+}  // namespace vantrel::win32

@@ -1,0 +1,156 @@
+#include "os/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include "core/winpath.h"
+#include "os/win32/unique_handle.h"
+#include "os/win32/wide.h"
+
+namespace vantrel::win32 {
+namespace {
+
+FileInfo infoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
+    FileInfo info;
+    info.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    info.size = info.isFolder ? 0 : (uint64_t(sizeHigh) << 32 | sizeLow);
+    return info;
+}
+
+class Win32OutputFile : public OutputFile {
+public:
+    explicit Win32OutputFile(FileHandle h) : h_(std::move(h)) {}
+    Status write(const uint8_t* data, size_t size) override {
+        while (size > 0) {
+            DWORD chunk = size > (1u << 30) ? (1u << 30) : DWORD(size), written = 0;
+            if (!::WriteFile(h_.get(), data, chunk, &written, nullptr)) return lastError();
+            data += written;
+            size -= written;
+        }
+        return std::nullopt;
+    }
+    Status close() override {
+        if (!h_) return std::nullopt;
+        BOOL ok = ::CloseHandle(h_.get());
+        (void)h_.release();
+        return ok ? Status{} : Status{lastError()};
+    }
+
+private:
+    FileHandle h_;
+};
+
+class Win32InputFile : public InputFile {
+public:
+    explicit Win32InputFile(FileHandle h) : h_(std::move(h)) {}
+    Result<size_t> read(uint8_t* buffer, size_t capacity) override {
+        DWORD got = 0, want = capacity > (1u << 30) ? (1u << 30) : DWORD(capacity);
+        if (!::ReadFile(h_.get(), buffer, want, &got, nullptr)) return std::unexpected(lastError());
+        return size_t(got);
+    }
+
+private:
+    FileHandle h_;
+};
+
+bool removeSingle(const std::wstring& w, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ::RemoveDirectoryW(w.c_str());
+    if (::DeleteFileW(w.c_str())) return true;
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        ::SetFileAttributesW(w.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+        return ::DeleteFileW(w.c_str());
+    }
+    return false;
+}
+
+// Depth first; an entry that resists does not stop its siblings.
+void removeTree(const std::wstring& w) {
+    DWORD attributes = ::GetFileAttributesW(w.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (folder && !link) {
+        WIN32_FIND_DATAW data;
+        FileHandle find(::FindFirstFileExW((w + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                           nullptr, 0));
+        if (find) {
+            do {
+                std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..") continue;
+                removeTree(w + L"\\" + name);
+            } while (::FindNextFileW(find.get(), &data));
+        }
+    }
+    removeSingle(w, attributes);
+}
+
+}  // namespace
+
+std::optional<FileInfo> Win32FileSystem::stat(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+}
+
+Status Win32FileSystem::makeFolders(const std::string& path) {
+    std::string p = winpath::clean(path);
+    auto existing = stat(p);
+    if (existing) return existing->isFolder ? Status{} : Status{systemError(ERROR_ALREADY_EXISTS)};
+    std::string up = winpath::parent(p);
+    if (up != p) makeFolders(up);  // a real problem shows up below
+    if (::CreateDirectoryW(wide(p).c_str(), nullptr)) return std::nullopt;
+    DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS && stat(p) && stat(p)->isFolder) return std::nullopt;
+    return systemError(code);
+}
+
+Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder) {
+    WIN32_FIND_DATAW data;
+    std::wstring pattern = wide(winpath::join({folder, "*"}));
+    FileHandle find(
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (!find) return std::unexpected(lastError());
+    std::vector<FolderEntry> entries;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({narrow(name), infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow)});
+    } while (::FindNextFileW(find.get(), &data));
+    return entries;
+}
+
+Result<std::unique_ptr<OutputFile>> Win32FileSystem::create(const std::string& path) {
+    FileHandle h(::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) return std::unexpected(lastError());
+    return std::make_unique<Win32OutputFile>(std::move(h));
+}
+
+Result<std::unique_ptr<InputFile>> Win32FileSystem::openRead(const std::string& path) {
+    FileHandle h(::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) return std::unexpected(lastError());
+    return std::make_unique<Win32InputFile>(std::move(h));
+}
+
+Status Win32FileSystem::replace(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
+    return lastError();
+}
+
+Status Win32FileSystem::removeOne(const std::string& path) {
+    std::wstring w = wide(path);
+    DWORD attributes = ::GetFileAttributesW(w.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+    if (removeSingle(w, attributes)) return std::nullopt;
+    return lastError();
+}
+
+Status Win32FileSystem::removeAll(const std::string& path) {
+    std::wstring w = wide(path);
+    removeTree(w);
+    if (::GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return Error{"не удалось удалить полностью"};
+}
+
+}  // namespace vantrel::win32

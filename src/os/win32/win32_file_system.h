@@ -1,0 +1,18 @@
+#pragma once
+#include "os/file_system.h"
+
+namespace vantrel::win32 {
+
+class Win32FileSystem : public FileSystem {
+public:
+    std::optional<FileInfo> stat(const std::string& path) override;
+    Status makeFolders(const std::string& path) override;
+    Result<std::vector<FolderEntry>> list(const std::string& folder) override;
+    Result<std::unique_ptr<OutputFile>> create(const std::string& path) override;
+    Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
+    Status replace(const std::string& from, const std::string& to) override;
+    Status removeOne(const std::string& path) override;
+    Status removeAll(const std::string& path) override;
+};
+
+}  // namespace vantrel::win32

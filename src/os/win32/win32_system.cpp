@@ -1,0 +1,201 @@
+#include "os/win32/win32_system.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/winpath.h"
+#include "os/win32/unique_handle.h"
+#include "os/win32/wide.h"
+
+namespace vantrel::win32 {
+
+uint32_t Win32Drives::logicalDrives() { return ::GetLogicalDrives(); }
+
+unsigned Win32Drives::driveType(const std::string& root) { return ::GetDriveTypeW(wide(root).c_str()); }
+
+std::optional<uint64_t> Win32Drives::availableBytes(const std::string& path) {
+    ULARGE_INTEGER available;
+    if (!::GetDiskFreeSpaceExW(wide(path).c_str(), &available, nullptr, nullptr)) return std::nullopt;
+    return available.QuadPart;
+}
+
+namespace {
+
+class Win32RegistryKey : public RegistryKey {
+public:
+    explicit Win32RegistryKey(RegKey key) : key_(std::move(key)) {}
+    void setString(const std::string& name, const std::string& value) override {
+        std::wstring data = wide(value);
+        ::RegSetValueExW(key_.get(), wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                         DWORD((data.size() + 1) * sizeof(wchar_t)));
+    }
+    void setDword(const std::string& name, uint32_t value) override {
+        DWORD data = value;
+        ::RegSetValueExW(key_.get(), wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                         sizeof data);
+    }
+
+private:
+    RegKey key_;
+};
+
+}  // namespace
+
+std::optional<std::string> Win32Registry::readString(const std::string& key, const std::string& name) {
+    RegKey h;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, KEY_QUERY_VALUE, h.put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::wstring valueName = wide(name);
+    DWORD type = 0, bytes = 0;
+    if (::RegQueryValueExW(h.get(), valueName.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
+        return std::nullopt;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (::RegQueryValueExW(h.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                           &bytes) != ERROR_SUCCESS)
+        return std::nullopt;
+    return narrow(buffer.data(), buffer.size());
+}
+
+Result<std::unique_ptr<RegistryKey>> Win32Registry::createKey(const std::string& key) {
+    RegKey h;
+    LSTATUS rc = ::RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                   KEY_SET_VALUE, nullptr, h.put(), nullptr);
+    if (rc != ERROR_SUCCESS) return std::unexpected(systemError(DWORD(rc)));
+    return std::make_unique<Win32RegistryKey>(std::move(h));
+}
+
+void Win32Registry::deleteKey(const std::string& key) { ::RegDeleteKeyW(HKEY_CURRENT_USER, wide(key).c_str()); }
+
+std::string Win32Environment::variable(const std::string& name) {
+    std::wstring w = wide(name);
+    DWORD n = ::GetEnvironmentVariableW(w.c_str(), nullptr, 0);
+    if (n == 0) return "";
+    std::vector<wchar_t> buffer(n + 1);
+    DWORD got = ::GetEnvironmentVariableW(w.c_str(), buffer.data(), DWORD(buffer.size()));
+    if (got == 0 || got >= buffer.size()) return "";
+    return narrow(buffer.data(), got);
+}
+
+void Win32Clock::sleepMs(uint32_t ms) { ::Sleep(ms); }
+
+std::string Win32Clock::localDate() {
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
+    return buffer;
+}
+
+std::vector<uint32_t> Win32Processes::list() {
+    std::vector<uint32_t> ids;
+    FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return ids;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = ::Process32FirstW(snapshot.get(), &entry); ok; ok = ::Process32NextW(snapshot.get(), &entry))
+        ids.push_back(entry.th32ProcessID);
+    return ids;
+}
+
+std::string Win32Processes::imagePath(uint32_t pid) {
+    Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return "";
+    std::vector<wchar_t> buffer(32768, L'\0');
+    DWORD size = DWORD(buffer.size());
+    if (!::QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) return "";
+    return narrow(buffer.data(), size);
+}
+
+void Win32Processes::terminate(uint32_t pid, uint32_t waitMs) {
+    Handle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) return;
+    ::TerminateProcess(process.get(), 1);
+    ::WaitForSingleObject(process.get(), waitMs);
+}
+
+void Win32Processes::waitForExit(uint32_t pid, uint32_t waitMs) {
+    Handle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+    if (process) ::WaitForSingleObject(process.get(), waitMs);
+}
+
+Status Win32Processes::start(const std::string& program, const std::string& commandLine,
+                             const std::string& workFolder, bool nullStdio) {
+    std::wstring app = wide(program), line = wide(commandLine), folder = wide(workFolder);
+    STARTUPINFOEXW info{};
+    info.StartupInfo.cb = sizeof info;
+    FileHandle nullDevice;
+    std::vector<char> attributeStorage;
+    DWORD flags = DETACHED_PROCESS;
+    BOOL inherit = FALSE;
+    if (nullStdio) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        nullDevice = FileHandle(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              &sa, OPEN_EXISTING, 0, nullptr));
+        if (nullDevice) {
+            info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+            info.StartupInfo.hStdInput = info.StartupInfo.hStdOutput = info.StartupInfo.hStdError = nullDevice.get();
+            // Only the null device is handed down, nothing else the installer holds.
+            SIZE_T size = 0;
+            ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+            attributeStorage.resize(size);
+            auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
+            HANDLE handles[] = {nullDevice.get()};
+            if (::InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+                ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles,
+                                            nullptr, nullptr)) {
+                info.lpAttributeList = list;
+                flags |= EXTENDED_STARTUPINFO_PRESENT;
+                inherit = TRUE;
+            }
+        }
+    }
+    PROCESS_INFORMATION pi{};
+    BOOL ok = ::CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, inherit, flags, nullptr,
+                               folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &pi);
+    DWORD code = ::GetLastError();
+    if (info.lpAttributeList) ::DeleteProcThreadAttributeList(info.lpAttributeList);
+    if (!ok) return systemError(code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return std::nullopt;
+}
+
+uint32_t Win32Processes::currentId() { return ::GetCurrentProcessId(); }
+
+std::string Win32Self::executablePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    while (true) {
+        DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (n == 0) return "";
+        if (n < buffer.size()) return narrow(buffer.data(), n);
+        if (buffer.size() >= 32768) return "";
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string Win32Self::tempFolder() {
+    using GetTempPath2Fn = DWORD WINAPI(DWORD, LPWSTR);
+    auto getTempPath2 = reinterpret_cast<GetTempPath2Fn*>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
+    wchar_t buffer[MAX_PATH + 2];
+    DWORD n = getTempPath2 ? getTempPath2(MAX_PATH + 1, buffer) : ::GetTempPathW(MAX_PATH + 1, buffer);
+    if (n == 0 || n > MAX_PATH + 1) return "";
+    // Cleaning drops the trailing backslash except at a drive root.
+    return winpath::clean(narrow(buffer, n));
+}
+
+std::string Win32Self::absolutePath(const std::string& path) {
+    std::wstring w = wide(path);
+    DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::vector<wchar_t> buffer(n + 1);
+    DWORD got = ::GetFullPathNameW(w.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
+    if (got == 0 || got >= buffer.size()) return path;
+    return narrow(buffer.data(), got);
+}
+
+}  // namespace vantrel::win32

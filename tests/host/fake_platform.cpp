@@ -1,0 +1,331 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "core/winpath.h"
+
+namespace vantrel::testing {
+namespace {
+
+Error denied() { return Error{"Отказано в доступе"}; }
+Error missing() { return Error{"Не удаётся найти указанный файл"}; }
+Error busy() { return Error{"Процесс не может получить доступ к файлу, так как этот файл занят другим процессом"}; }
+
+class FakeOutput : public OutputFile {
+public:
+    FakeOutput(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    Status write(const uint8_t* data, size_t size) override {
+        FakeNode* n = fs_.node(path_);
+        if (!n) return missing();
+        n->data.append(reinterpret_cast<const char*>(data), size);
+        return std::nullopt;
+    }
+    Status close() override { return std::nullopt; }
+
+private:
+    FakeFileSystem& fs_;
+    std::string path_;
+};
+
+class FakeInput : public InputFile {
+public:
+    explicit FakeInput(std::string data) : data_(std::move(data)) {}
+    Result<size_t> read(uint8_t* buffer, size_t capacity) override {
+        size_t n = std::min(capacity, data_.size() - pos_);
+        std::copy_n(data_.data() + pos_, n, buffer);
+        pos_ += n;
+        return n;
+    }
+
+private:
+    std::string data_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string FakeFileSystem::key(const std::string& path) { return caseFold(winpath::clean(path)); }
+
+FakeFileSystem::FakeFileSystem() {}
+
+void FakeFileSystem::addDrive(char letter) {
+    std::string root = std::string(1, letter) + ":\\";
+    nodes_[key(root)] = FakeNode{root, true};
+}
+
+void FakeFileSystem::addFolder(const std::string& path) {
+    std::string up = winpath::parent(path);
+    if (up != winpath::clean(path) && !exists(up)) addFolder(up);
+    nodes_[key(path)] = FakeNode{winpath::clean(path), true};
+}
+
+void FakeFileSystem::addFile(const std::string& path, const std::string& data) {
+    addFolder(winpath::parent(path));
+    FakeNode n{winpath::clean(path)};
+    n.data = data;
+    nodes_[key(path)] = n;
+}
+
+void FakeFileSystem::addLink(const std::string& path) {
+    addFolder(winpath::parent(path));
+    FakeNode n{winpath::clean(path), true, true};
+    nodes_[key(path)] = n;
+}
+
+FakeNode* FakeFileSystem::node(const std::string& path) {
+    auto it = nodes_.find(key(path));
+    return it == nodes_.end() ? nullptr : &it->second;
+}
+
+std::string FakeFileSystem::read(const std::string& path) {
+    FakeNode* n = node(path);
+    return n ? n->data : "<missing>";
+}
+
+std::vector<std::string> FakeFileSystem::tree(const std::string& root) {
+    std::string prefix = key(root) + "\\";
+    std::vector<std::string> out;
+    for (auto& [k, n] : nodes_)
+        if (k.starts_with(prefix)) out.push_back(n.path);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool FakeFileSystem::parentIsFolder(const std::string& path) {
+    FakeNode* up = node(winpath::parent(path));
+    return up && up->folder && !up->link;
+}
+
+std::vector<std::string> FakeFileSystem::childrenKeys(const std::string& folderKey) {
+    std::vector<std::string> out;
+    for (auto& [k, n] : nodes_)
+        if (k != folderKey && key(winpath::parent(n.path)) == folderKey) out.push_back(k);
+    return out;
+}
+
+std::optional<FileInfo> FakeFileSystem::stat(const std::string& path) {
+    FakeNode* n = node(path);
+    if (!n) return std::nullopt;
+    return FileInfo{n->folder, n->link, n->folder ? 0 : n->data.size()};
+}
+
+Status FakeFileSystem::makeFolders(const std::string& path) {
+    std::string p = winpath::clean(path);
+    if (failMakeFolders.count(key(p))) return denied();
+    if (FakeNode* n = node(p)) return n->folder ? Status{} : Status{Error{"Невозможно создать файл, так как он уже существует"}};
+    std::string up = winpath::parent(p);
+    if (up == p) return Error{"Не удаётся найти указанный путь"};  // a root that does not exist
+    if (auto err = makeFolders(up)) return err;
+    nodes_[key(p)] = FakeNode{p, true};
+    return std::nullopt;
+}
+
+Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder) {
+    FakeNode* n = node(folder);
+    if (!n || !n->folder) return std::unexpected(missing());
+    std::vector<FolderEntry> out;
+    for (auto& k : childrenKeys(key(folder))) {
+        FakeNode& c = nodes_[k];
+        out.push_back({winpath::lastElement(c.path), FileInfo{c.folder, c.link, c.folder ? 0 : c.data.size()}});
+    }
+    return out;
+}
+
+Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& path) {
+    if (failCreate.count(key(path))) return std::unexpected(denied());
+    if (!parentIsFolder(path)) return std::unexpected(Error{"Не удаётся найти указанный путь"});
+    if (FakeNode* n = node(path)) {
+        if (n->folder) return std::unexpected(denied());
+        if (n->locked) return std::unexpected(busy());
+        if (n->readOnly) return std::unexpected(denied());
+        n->data.clear();
+    } else {
+        nodes_[key(path)] = FakeNode{winpath::clean(path)};
+    }
+    return std::make_unique<FakeOutput>(*this, path);
+}
+
+Result<std::unique_ptr<InputFile>> FakeFileSystem::openRead(const std::string& path) {
+    FakeNode* n = node(path);
+    if (!n || n->folder) return std::unexpected(missing());
+    return std::make_unique<FakeInput>(n->data);
+}
+
+Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
+    FakeNode* src = node(from);
+    if (!src) return missing();
+    if (FakeNode* dst = node(to)) {
+        if (dst->locked || dst->folder) return busy();
+    }
+    FakeNode moved = *src;
+    moved.path = winpath::clean(to);
+    nodes_.erase(key(from));
+    nodes_[key(to)] = moved;
+    replaced.push_back(winpath::clean(to));
+    return std::nullopt;
+}
+
+Status FakeFileSystem::removeOne(const std::string& path) {
+    FakeNode* n = node(path);
+    if (!n) return missing();
+    if (n->locked) return busy();
+    if (n->folder && !n->link && !childrenKeys(key(path)).empty()) return Error{"Папка не пуста"};
+    nodes_.erase(key(path));
+    return std::nullopt;
+}
+
+Status FakeFileSystem::removeAll(const std::string& path) {
+    FakeNode* n = node(path);
+    if (!n) return std::nullopt;
+    if (n->folder && !n->link)
+        for (auto& k : childrenKeys(key(path))) removeAll(nodes_[k].path);
+    removeOne(path);
+    return node(path) ? Status{Error{"не удалось удалить полностью"}} : Status{};
+}
+
+void FakeDrives::add(char letter, unsigned type, std::optional<uint64_t> free) {
+    drives[letter] = Drive{type, free};
+    fs_.addDrive(letter);
+}
+
+uint32_t FakeDrives::logicalDrives() {
+    uint32_t mask = 0;
+    for (auto& [letter, d] : drives) mask |= 1u << (letter - 'A');
+    return mask;
+}
+
+unsigned FakeDrives::driveType(const std::string& root) {
+    auto it = drives.find(char(std::toupper(root[0])));
+    return it == drives.end() ? 1 /* DRIVE_NO_ROOT_DIR */ : it->second.type;
+}
+
+std::optional<uint64_t> FakeDrives::availableBytes(const std::string& path) {
+    queried.push_back(path);
+    if (path.size() < 2 || path[1] != ':' || !fs_.exists(path)) return std::nullopt;
+    auto it = drives.find(char(std::toupper(path[0])));
+    if (it == drives.end()) return std::nullopt;
+    return it->second.free;
+}
+
+std::map<std::string, FakeValue>* FakeRegistry::find(const std::string& key) {
+    auto it = keys.find(caseFold(key));
+    return it == keys.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> FakeRegistry::readString(const std::string& key, const std::string& name) {
+    auto* values = find(key);
+    if (!values) return std::nullopt;
+    auto it = values->find(name);
+    if (it == values->end() || !it->second.isString || (it->second.type != 1 && it->second.type != 2))
+        return std::nullopt;
+    return it->second.text;
+}
+
+namespace {
+class FakeKey : public RegistryKey {
+public:
+    explicit FakeKey(std::map<std::string, FakeValue>& values) : values_(values) {}
+    void setString(const std::string& name, const std::string& value) override {
+        values_[name] = FakeValue{true, value, 0, 1};
+    }
+    void setDword(const std::string& name, uint32_t value) override {
+        values_[name] = FakeValue{false, "", value, 4};
+    }
+
+private:
+    std::map<std::string, FakeValue>& values_;
+};
+}  // namespace
+
+Result<std::unique_ptr<RegistryKey>> FakeRegistry::createKey(const std::string& key) {
+    if (failCreate) return std::unexpected(Error{"Отказано в доступе"});
+    return std::make_unique<FakeKey>(keys[caseFold(key)]);
+}
+
+void FakeRegistry::deleteKey(const std::string& key) { keys.erase(caseFold(key)); }
+
+std::string FakeEnvironment::variable(const std::string& name) {
+    for (auto& [k, v] : vars)
+        if (equalFold(k, name)) return v;
+    return "";
+}
+
+void FakeClock::sleepMs(uint32_t ms) {
+    sleeps.push_back(ms);
+    if (onSleep) onSleep();
+}
+
+bool FakeProcesses::exists(uint32_t pid) const {
+    return std::any_of(running.begin(), running.end(), [&](auto& p) { return p.pid == pid; });
+}
+
+std::vector<uint32_t> FakeProcesses::list() {
+    std::vector<uint32_t> ids;
+    for (auto& p : running) ids.push_back(p.pid);
+    return ids;
+}
+
+std::string FakeProcesses::imagePath(uint32_t pid) {
+    for (auto& p : running)
+        if (p.pid == pid) return p.path;
+    return "";
+}
+
+void FakeProcesses::terminate(uint32_t pid, uint32_t waitMs) {
+    if (!exists(pid)) return;
+    log.push_back("terminate " + std::to_string(pid) + " wait " + std::to_string(waitMs));
+    std::erase_if(running, [&](auto& p) { return p.pid == pid && !p.ignoresTerminate; });
+}
+
+void FakeProcesses::waitForExit(uint32_t pid, uint32_t waitMs) {
+    if (!exists(pid)) return;
+    log.push_back("wait " + std::to_string(pid) + " " + std::to_string(waitMs));
+}
+
+Status FakeProcesses::start(const std::string& program, const std::string& commandLine,
+                            const std::string& workFolder, bool nullStdio) {
+    log.push_back("start " + program + " | " + commandLine + " | " + workFolder + (nullStdio ? " | null" : ""));
+    return startError ? Status{*startError} : Status{};
+}
+
+std::string FakeSelf::absolutePath(const std::string& path) {
+    return winpath::isAbsolute(path) ? path : winpath::join({currentFolder, path});
+}
+
+std::optional<std::string> FakeShellLinks::knownFolderPath(KnownFolder id) {
+    auto it = folders.find(id);
+    if (it == folders.end()) return std::nullopt;
+    return it->second;
+}
+
+int32_t FakeShellLinks::call(const std::string& method, const std::string& arg) {
+    calls.push_back(arg.empty() ? method : method + " " + arg);
+    pending_[method] = arg;
+    auto it = results.find(method);
+    return it == results.end() ? 0 : it->second;
+}
+
+int32_t FakeShellLinks::save(const std::string& path, bool remember) {
+    int32_t hr = call("Save", path + (remember ? " remember" : ""));
+    if (hr >= 0) {
+        if (fs) fs->addFile(path, "lnk");
+        saved[path] = pending_["SetPath"] + "|" + pending_["SetWorkingDirectory"] + "|" +
+                      pending_["SetDescription"] + "|" + pending_["SetIconLocation"];
+    }
+    return hr;
+}
+
+FakeMachine::FakeMachine() {
+    drives.add('C', kDriveFixed, uint64_t(100) << 30);
+    env.vars = {{"SystemDrive", "C:"},
+                {"APPDATA", "C:\\Users\\u\\AppData\\Roaming"},
+                {"USERPROFILE", "C:\\Users\\u"}};
+    shell.folders = {{KnownFolder::Programs, "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+                     {KnownFolder::Desktop, "C:\\Users\\u\\Desktop"}};
+    shell.fs = &fs;
+    fs.addFile(self.exe, "setup-binary");
+    fs.addFolder(self.temp);
+}
+
+}  // namespace vantrel::testing

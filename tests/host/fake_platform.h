@@ -1,0 +1,188 @@
+#pragma once
+// An in-memory machine for the host tests: a case-insensitive Windows file
+// system with locked and read-only files and links, drives, registry,
+// environment, processes, a clock that only records, and a shell whose COM
+// calls are logged and can be made to fail.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "os/platform.h"
+
+namespace vantrel::testing {
+
+struct FakeNode {
+    std::string path;  // as created
+    bool folder = false;
+    bool link = false;
+    bool readOnly = false;
+    bool locked = false;  // held open without sharing: cannot be replaced, written or deleted
+    std::string data;
+};
+
+class FakeFileSystem : public FileSystem {
+public:
+    FakeFileSystem();
+    // Test set-up.
+    void addDrive(char letter);
+    void addFolder(const std::string& path);
+    void addFile(const std::string& path, const std::string& data);
+    void addLink(const std::string& path);
+    FakeNode* node(const std::string& path);
+    std::string read(const std::string& path);
+    bool exists(const std::string& path) { return node(path) != nullptr; }
+    // Every existing path below a folder, as created, sorted.
+    std::vector<std::string> tree(const std::string& root);
+    std::set<std::string> failMakeFolders;  // folded paths whose creation fails
+    std::set<std::string> failCreate;       // folded paths that cannot be created
+    std::vector<std::string> replaced;      // targets of successful replaces, in order
+
+    std::optional<FileInfo> stat(const std::string& path) override;
+    Status makeFolders(const std::string& path) override;
+    Result<std::vector<FolderEntry>> list(const std::string& folder) override;
+    Result<std::unique_ptr<OutputFile>> create(const std::string& path) override;
+    Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
+    Status replace(const std::string& from, const std::string& to) override;
+    Status removeOne(const std::string& path) override;
+    Status removeAll(const std::string& path) override;
+
+    static std::string key(const std::string& path);
+
+private:
+    std::map<std::string, FakeNode> nodes_;  // by folded clean path
+    bool parentIsFolder(const std::string& path);
+    std::vector<std::string> childrenKeys(const std::string& folderKey);
+};
+
+class FakeDrives : public Drives {
+public:
+    explicit FakeDrives(FakeFileSystem& fs) : fs_(fs) {}
+    struct Drive {
+        unsigned type = kDriveFixed;
+        std::optional<uint64_t> free;
+    };
+    std::map<char, Drive> drives;
+    std::vector<std::string> queried;  // paths passed to availableBytes
+    void add(char letter, unsigned type, std::optional<uint64_t> free);
+
+    uint32_t logicalDrives() override;
+    unsigned driveType(const std::string& root) override;
+    std::optional<uint64_t> availableBytes(const std::string& path) override;
+
+private:
+    FakeFileSystem& fs_;
+};
+
+struct FakeValue {
+    bool isString = true;
+    std::string text;
+    uint32_t number = 0;
+    unsigned type = 1;  // REG_SZ
+};
+
+class FakeRegistry : public Registry {
+public:
+    std::map<std::string, std::map<std::string, FakeValue>> keys;  // by folded key path
+    bool failCreate = false;
+    std::map<std::string, FakeValue>* find(const std::string& key);
+
+    std::optional<std::string> readString(const std::string& key, const std::string& name) override;
+    Result<std::unique_ptr<RegistryKey>> createKey(const std::string& key) override;
+    void deleteKey(const std::string& key) override;
+};
+
+class FakeEnvironment : public Environment {
+public:
+    std::map<std::string, std::string> vars;
+    std::string variable(const std::string& name) override;
+};
+
+class FakeClock : public Clock {
+public:
+    std::vector<uint32_t> sleeps;
+    std::string date = "20261215";
+    std::function<void()> onSleep;
+    void sleepMs(uint32_t ms) override;
+    std::string localDate() override { return date; }
+};
+
+struct FakeProcess {
+    uint32_t pid;
+    std::string path;
+    bool ignoresTerminate = false;
+};
+
+class FakeProcesses : public Processes {
+public:
+    std::vector<FakeProcess> running;
+    uint32_t self = 1;
+    std::vector<std::string> log;  // "terminate 12", "wait 7 30000", "start ..."
+    std::optional<Error> startError;
+    bool exists(uint32_t pid) const;
+
+    std::vector<uint32_t> list() override;
+    std::string imagePath(uint32_t pid) override;
+    void terminate(uint32_t pid, uint32_t waitMs) override;
+    void waitForExit(uint32_t pid, uint32_t waitMs) override;
+    Status start(const std::string& program, const std::string& commandLine, const std::string& workFolder,
+                 bool nullStdio) override;
+    uint32_t currentId() override { return self; }
+};
+
+class FakeSelf : public Self {
+public:
+    std::string exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
+    std::string temp = "C:\\Users\\u\\AppData\\Local\\Temp";
+    std::string currentFolder = "C:\\Users\\u";
+    std::string executablePath() override { return exe; }
+    std::string tempFolder() override { return temp; }
+    std::string absolutePath(const std::string& path) override;
+};
+
+class FakeShellLinks : public ShellLinks {
+public:
+    std::map<KnownFolder, std::string> folders;
+    std::map<std::string, int32_t> results;  // method name -> HRESULT it returns
+    std::vector<std::string> calls;          // "setPath C:\\x", "release link", ...
+    std::map<std::string, std::string> saved;  // link path -> "target|workdir|description|icon,index"
+
+    std::optional<std::string> knownFolderPath(KnownFolder id) override;
+    void comInitialize() override { calls.push_back("CoInitializeEx"); }
+    void comUninitialize() override { calls.push_back("CoUninitialize"); }
+    int32_t createShellLink() override { return call("CoCreateInstance", ""); }
+    int32_t setPath(const std::string& p) override { return call("SetPath", p); }
+    int32_t setWorkingDirectory(const std::string& f) override { return call("SetWorkingDirectory", f); }
+    int32_t setDescription(const std::string& t) override { return call("SetDescription", t); }
+    int32_t setIconLocation(const std::string& p, int i) override {
+        return call("SetIconLocation", p + "," + std::to_string(i));
+    }
+    int32_t queryPersistFile() override { return call("QueryInterface", "IPersistFile"); }
+    int32_t save(const std::string& path, bool remember) override;
+    void releasePersistFile() override { calls.push_back("Release IPersistFile"); }
+    void releaseShellLink() override { calls.push_back("Release IShellLinkW"); }
+
+    FakeFileSystem* fs = nullptr;
+
+private:
+    int32_t call(const std::string& method, const std::string& arg);
+    std::map<std::string, std::string> pending_;
+};
+
+// The whole fake machine: C: fixed and empty, the current user's folders set.
+class FakeMachine {
+public:
+    FakeMachine();
+    FakeFileSystem fs;
+    FakeDrives drives{fs};
+    FakeRegistry registry;
+    FakeEnvironment env;
+    FakeClock clock;
+    FakeProcesses processes;
+    FakeSelf self;
+    FakeShellLinks shell;
+    Platform os{fs, drives, registry, env, clock, processes, self, shell};
+};
+
+}  // namespace vantrel::testing
