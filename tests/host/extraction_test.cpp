@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "install/extraction.h"
+#include "zip_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+using testing::TestEntry;
+using testing::ZipBuilder;
+
+struct Call {
+    int64_t done, total;
+    std::string name;
+    bool operator==(const Call&) const = default;
+};
+
+struct Run {
+    ExtractionResult result;
+    std::vector<Call> calls;
+};
+
+Run extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes, const std::string& dir) {
+    auto zip = ZipArchive::open(bytes);
+    EXPECT_TRUE(zip);
+    Run run;
+    run.result = extractAll(m.os, *zip, dir,
+                            [&](int64_t d, int64_t t, const std::string& n) { run.calls.push_back({d, t, n}); });
+    return run;
+}
+
+TEST(UserOwned, MatchesTheFourUserPaths) {
+    for (const char* yes : {"config/settings.env", "CONFIG\\Settings.env", "config/custom_models.json", "data",
+                            "data/", "data/models/x.bin", "DATA\\Models\\x.bin", "runtime/python/python.exe",
+                            "Runtime"})
+        EXPECT_TRUE(isUserOwned(yes)) << yes;
+    for (const char* no : {"database/x", "config/settings.env.bak", "config", "datafile", "runtimes/x", "Vantrel.exe"})
+        EXPECT_FALSE(isUserOwned(no)) << no;
+}
+
+TEST(Extraction, WritesEveryFileAndReportsProgress) {
+    FakeMachine m;
+    auto bytes = ZipBuilder()
+                     .add("Vantrel.exe", "new exe")
+                     .add("\\README.md", "readme")
+                     .add("config\\catalog.json", "{}", 0)
+                     .build();
+    auto run = extractInto(m, bytes, "C:\\Apps\\Vantrel");
+    ASSERT_FALSE(run.result.error);
+    EXPECT_EQ(run.result.bytesWritten, 7u + 6u + 2u);
+    EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\Vantrel.exe"), "new exe");
+    EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\README.md"), "readme");
+    EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\config\\catalog.json"), "{}");
+    EXPECT_EQ(run.calls, (std::vector<Call>{{0, 3, "Vantrel.exe"},
+                                            {1, 3, "\\README.md"},
+                                            {2, 3, "config\\catalog.json"},
+                                            {3, 3, ""}}));
+    EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel\\Vantrel.exe.new"));
+}
+
+TEST(Extraction, SkipsUnsafeNamesButReportsThem) {
+    FakeMachine m;
+    auto bytes = ZipBuilder()
+                     .add("..\\evil.txt", "x")
+                     .add("a/../b.txt", "x")
+                     .add("notes..txt", "x")
+                     .add("/", "x")
+                     .add("/README.md", "ok")
+                     .build();
+    auto run = extractInto(m, bytes, "C:\\Apps\\Vantrel");
+    ASSERT_FALSE(run.result.error);
+    EXPECT_EQ(run.calls.size(), 6u);
+    EXPECT_EQ(run.calls[0].name, "..\\evil.txt");
+    EXPECT_EQ(m.fs.tree("C:\\Apps"), (std::vector<std::string>{"C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel\\README.md"}));
+    EXPECT_FALSE(m.fs.exists("C:\\Apps\\evil.txt"));
+    EXPECT_EQ(run.result.bytesWritten, 2u);
+}
+
+TEST(Extraction, SparesExistingUserFilesOnly) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\config\\settings.env", "mine");
+    m.fs.addFile("C:\\V\\data\\chats\\1.json", "chat");
+    auto bytes = ZipBuilder()
+                     .add("config\\settings.env", "defaults")
+                     .add("config\\custom_models.json", "[]")
+                     .add("data\\chats\\1.json", "shipped")
+                     .build();
+    auto run = extractInto(m, bytes, "C:\\V");
+    ASSERT_FALSE(run.result.error);
+    EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "mine");
+    EXPECT_EQ(m.fs.read("C:\\V\\data\\chats\\1.json"), "chat");
+    EXPECT_EQ(m.fs.read("C:\\V\\config\\custom_models.json"), "[]") << "a missing user file is written";
+    EXPECT_EQ(run.result.bytesWritten, 2u) << "spared files add nothing";
+}
+
+TEST(Extraction, FolderEntriesCreateFoldersOnly) {
+    FakeMachine m;
+    TestEntry dosFolder;
+    dosFolder.name = "cache";
+    dosFolder.externalAttributes = 0x10;
+    auto bytes = ZipBuilder().add("tools/", "").add(dosFolder).build();
+    auto run = extractInto(m, bytes, "C:\\V");
+    ASSERT_FALSE(run.result.error);
+    EXPECT_TRUE(m.fs.stat("C:\\V\\tools")->isFolder);
+    EXPECT_TRUE(m.fs.stat("C:\\V\\cache")->isFolder);
+    EXPECT_EQ(run.result.bytesWritten, 0u);
+    EXPECT_EQ(run.calls.size(), 3u);
+}
+
+TEST(Extraction, EmptyArchiveReportsOnce) {
+    FakeMachine m;
+    auto run = extractInto(m, ZipBuilder().build(), "C:\\V");
+    EXPECT_FALSE(run.result.error);
+    EXPECT_EQ(run.calls, (std::vector<Call>{{0, 0, ""}}));
+}
+
+TEST(Extraction, LockedTargetFailsAfterTenAttemptsAndKeepsTheOldFile) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\Vantrel.exe", "old");
+    m.fs.node("C:\\V\\Vantrel.exe")->locked = true;
+    auto run = extractInto(m, ZipBuilder().add("README.md", "r").add("Vantrel.exe", "new").add("z", "z").build(),
+                           "C:\\V");
+    ASSERT_TRUE(run.result.error);
+    EXPECT_TRUE(run.result.error->text.starts_with("Vantrel.exe: ")) << run.result.error->text;
+    EXPECT_EQ(m.clock.sleeps, std::vector<uint32_t>(10, 500)) << "a pause after every attempt, the tenth too";
+    EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), "old");
+    EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe.new"), "new") << "the complete copy waits beside it";
+    EXPECT_EQ(run.calls.back().name, "Vantrel.exe") << "no final report after a failure";
+    EXPECT_FALSE(m.fs.exists("C:\\V\\z"));
+}
+
+TEST(Extraction, TargetThatUnlocksIsWrittenOnALaterAttempt) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\Vantrel.exe", "old");
+    m.fs.node("C:\\V\\Vantrel.exe")->locked = true;
+    m.clock.onSleep = [&] {
+        if (m.clock.sleeps.size() == 3) m.fs.node("C:\\V\\Vantrel.exe")->locked = false;
+    };
+    auto run = extractInto(m, ZipBuilder().add("Vantrel.exe", "new").build(), "C:\\V");
+    EXPECT_FALSE(run.result.error);
+    EXPECT_EQ(m.clock.sleeps.size(), 3u);
+    EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), "new");
+}
+
+TEST(Extraction, CorruptEntryNeverReplacesTheTarget) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\README.md", "old");
+    TestEntry bad;
+    bad.name = "README.md";
+    bad.data = "new content";
+    bad.crcOverride = 1;
+    auto run = extractInto(m, ZipBuilder().add(bad).build(), "C:\\V");
+    ASSERT_TRUE(run.result.error);
+    EXPECT_EQ(run.result.error->text, "README.md: неверная контрольная сумма CRC-32");
+    EXPECT_EQ(m.fs.read("C:\\V\\README.md"), "old");
+    EXPECT_FALSE(m.fs.exists("C:\\V\\README.md.new")) << "the temporary file is deleted";
+}
+
+TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {
+    FakeMachine m;
+    m.fs.addFile("C:\\a.exe", "program");
+    m.fs.addFile("C:\\V\\uninstall.exe", "old");
+    EXPECT_FALSE(copyFile(m.fs, "C:\\a.exe", "C:\\V\\uninstall.exe"));
+    EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "program");
+    EXPECT_EQ(m.fs.replaced.back(), "C:\\V\\uninstall.exe");
+    EXPECT_TRUE(copyFile(m.fs, "C:\\missing.exe", "C:\\V\\x.exe").has_value());
+}
+
+}  // namespace
+}  // namespace vantrel

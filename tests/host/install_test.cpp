@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "app/silent_install.h"
+#include "core/text.h"
+#include "fake_platform.h"
+#include "install/install.h"
+#include "install/product.h"
+#include "zip_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+using testing::ZipBuilder;
+
+const std::string kStartMenuLink = "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vantrel.lnk";
+const std::string kDesktopLink = "C:\\Users\\u\\Desktop\\Vantrel.lnk";
+
+std::vector<uint8_t> samplePayload() {
+    return ZipBuilder()
+        .add("Vantrel.exe", std::string(4096, 'V'))
+        .add("README.md", "readme")
+        .add("config\\settings.env", "defaults")
+        .add("config\\catalog.json", std::string(2048, 'c'))
+        .build();
+}
+
+void noProgress(int64_t, int64_t, const std::string&) {}
+
+std::map<std::string, testing::FakeValue>& uninstallKey(FakeMachine& m) {
+    return m.registry.keys[caseFold(product::kUninstallKey)];
+}
+
+TEST(UninstallValues, TwelveValuesForAFolder) {
+    auto v = uninstallValues("D:\\Apps\\Vantrel", "20261215", 8728492);
+    std::map<std::string, std::string> s(v.strings.begin(), v.strings.end());
+    EXPECT_EQ(s.size(), 9u);
+    EXPECT_EQ(s["DisplayName"], "Vantrel");
+    EXPECT_EQ(s["Publisher"], "Kestrune");
+    EXPECT_EQ(s["URLInfoAbout"], "");
+    EXPECT_EQ(s["DisplayVersion"], "1.0.0");
+    EXPECT_EQ(s["InstallLocation"], "D:\\Apps\\Vantrel");
+    EXPECT_EQ(s["DisplayIcon"], "D:\\Apps\\Vantrel\\Vantrel.exe");
+    EXPECT_EQ(s["InstallDate"], "20261215");
+    EXPECT_EQ(s["UninstallString"], "\"D:\\Apps\\Vantrel\\uninstall.exe\" --uninstall");
+    EXPECT_EQ(s["QuietUninstallString"], "\"D:\\Apps\\Vantrel\\uninstall.exe\" --uninstall --quiet");
+    EXPECT_EQ(v.dwords, (std::vector<std::pair<std::string, uint32_t>>{
+                            {"NoModify", 1}, {"NoRepair", 1}, {"EstimatedSize", 8523}}));
+
+    auto trailing = uninstallValues("D:\\Apps\\Vantrel\\", "20261215", 0);
+    std::map<std::string, std::string> t(trailing.strings.begin(), trailing.strings.end());
+    EXPECT_EQ(t["InstallLocation"], "D:\\Apps\\Vantrel\\") << "kept as given";
+    EXPECT_EQ(t["DisplayIcon"], "D:\\Apps\\Vantrel\\Vantrel.exe");
+    EXPECT_EQ(t["UninstallString"], "\"D:\\Apps\\Vantrel\\uninstall.exe\" --uninstall");
+}
+
+TEST(Install, FreshInstallWritesFilesUninstallerKeyAndStartMenuLink) {
+    FakeMachine m;
+    auto payload = samplePayload();
+    ASSERT_FALSE(install(m.os, payload, "C:\\Apps\\Vantrel", false, noProgress));
+    EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\uninstall.exe"), "setup-binary");
+    EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\config\\settings.env"), "defaults");
+    EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel\\.write-test"));
+    auto& key = uninstallKey(m);
+    EXPECT_EQ(key.size(), 12u);
+    EXPECT_EQ(key["EstimatedSize"].number, (4096u + 6 + 8 + 2048) / 1024);
+    EXPECT_EQ(key["InstallDate"].text, "20261215");
+    EXPECT_EQ(m.shell.saved[kStartMenuLink],
+              "C:\\Apps\\Vantrel\\Vantrel.exe|C:\\Apps\\Vantrel|Vantrel|C:\\Apps\\Vantrel\\Vantrel.exe,0");
+    EXPECT_EQ(m.shell.saved.count(kDesktopLink), 0u);
+}
+
+TEST(Install, UpdateKeepsUserFilesAndUnknownValuesAndCountsOnlyWrittenBytes) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\config\\settings.env", "my settings");
+    m.fs.addFile("C:\\V\\data\\chats.db", "chats");
+    m.fs.addFile("C:\\V\\Vantrel.exe", "old exe");
+    uninstallKey(m)["Comments"] = {true, "kept"};
+    uninstallKey(m)["InstallDate"] = {true, "20200101"};
+    m.clock.date = "20261216";
+    ASSERT_FALSE(install(m.os, samplePayload(), "C:\\V", true, noProgress));
+    EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "my settings");
+    EXPECT_EQ(m.fs.read("C:\\V\\data\\chats.db"), "chats");
+    EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), std::string(4096, 'V'));
+    EXPECT_EQ(uninstallKey(m)["Comments"].text, "kept");
+    EXPECT_EQ(uninstallKey(m)["InstallDate"].text, "20261216");
+    EXPECT_EQ(uninstallKey(m)["EstimatedSize"].number, (4096u + 6 + 2048) / 1024);
+    EXPECT_EQ(m.shell.saved.count(kDesktopLink), 1u) << "desktop link on request";
+}
+
+TEST(Install, RunningAsTheInstalledUninstallerSkipsTheCopy) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\uninstall.exe", "setup itself");
+    m.self.exe = "c:\\v\\UNINSTALL.EXE";
+    ASSERT_FALSE(install(m.os, samplePayload(), "C:\\V", false, noProgress));
+    EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "setup itself");
+}
+
+TEST(Install, FailuresCarryTheMessageOfTheirStep) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeMachine&)> breakIt;
+        std::string message;
+        bool keyWritten;
+    } cases[] = {
+        {"folder", [](FakeMachine& m) { m.fs.failMakeFolders.insert(testing::FakeFileSystem::key("C:\\V")); },
+         "не удалось создать папку C:\\V: Отказано в доступе", false},
+        {"probe", [](FakeMachine& m) { m.fs.failCreate.insert(testing::FakeFileSystem::key("C:\\V\\.write-test")); },
+         "нет прав на запись в C:\\V. Выберите папку вне Program Files, например на диске D:", false},
+        {"extraction",
+         [](FakeMachine& m) {
+             m.fs.addFile("C:\\V\\README.md", "x");
+             m.fs.node("C:\\V\\README.md")->locked = true;
+         },
+         "README.md: Процесс не может получить доступ к файлу, так как этот файл занят другим процессом", false},
+        {"uninstaller", [](FakeMachine& m) { m.self.exe = "C:\\gone.exe"; },
+         "uninstall.exe: Не удаётся найти указанный файл", false},
+        {"registry", [](FakeMachine& m) { m.registry.failCreate = true; }, "запись в реестр: Отказано в доступе",
+         false},
+        {"start menu", [](FakeMachine& m) { m.shell.results["Save"] = int32_t(0x80070005); },
+         "ярлык в меню «Пуск»: HRESULT 0x80070005", true},
+    };
+    for (auto& c : cases) {
+        FakeMachine m;
+        c.breakIt(m);
+        auto err = install(m.os, samplePayload(), "C:\\V", true, noProgress);
+        ASSERT_TRUE(err) << c.what;
+        EXPECT_EQ(err->text, c.message) << c.what;
+        EXPECT_EQ(m.registry.find(product::kUninstallKey) != nullptr, c.keyWritten) << c.what;
+        EXPECT_EQ(m.shell.saved.count(kDesktopLink), 0u) << c.what << ": nothing after the failing step";
+    }
+}
+
+TEST(Install, DesktopLinkFailureHasItsOwnMessage) {
+    FakeMachine m;
+    m.shell.folders[KnownFolder::Desktop] = "C:\\Locked";
+    m.fs.addFile("C:\\Locked", "a file where the folder should be");
+    int saves = 0;
+    m.shell.results.clear();
+    auto payload = samplePayload();
+    // The second Save (the desktop one) fails.
+    struct FailSecondSave : testing::FakeShellLinks {};
+    m.shell.results["Save"] = 0;
+    ASSERT_FALSE(install(m.os, payload, "C:\\V", false, noProgress));
+    (void)saves;
+    m.shell.results["Save"] = int32_t(0x80070003);
+    auto err = install(m.os, payload, "C:\\V", false, noProgress);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->text, "ярлык в меню «Пуск»: HRESULT 0x80070003");
+}
+
+TEST(Install, BrokenPayloadIsReportedAsADamagedInstaller) {
+    FakeMachine m;
+    std::vector<uint8_t> junk(64, 'x');
+    auto err = install(m.os, junk, "C:\\V", false, noProgress);
+    ASSERT_TRUE(err);
+    EXPECT_TRUE(err->text.starts_with("установщик повреждён: ")) << err->text;
+}
+
+struct SilentRun {
+    int status;
+    std::vector<std::string> lines;
+};
+
+SilentRun runSilent(FakeMachine& m, const Args& args) {
+    SilentRun r;
+    r.status = silentInstall(m.os, samplePayload(), args, [&](const std::string& l) { r.lines.push_back(l); });
+    return r;
+}
+
+TEST(SilentInstall, ResolvesTheFolder) {
+    struct Case {
+        Args args;
+        const char* installedTo;
+    } cases[] = {
+        {{"/S", "--dir", "C:\\Apps"}, "C:\\Apps"},
+        {{"--DIR", "D:\\Tools", "/s"}, "D:\\Tools\\Vantrel"},
+        {{"--silent", "--dir"}, "D:\\Vantrel"},
+        {{"--dir", "", "--silent"}, "D:\\Vantrel"},
+        {{"--dir", "Apps", "--silent"}, "C:\\Users\\u\\Apps"},
+        {{"--dir", "--silent"}, "C:\\Users\\u\\--silent"},
+    };
+    for (auto& c : cases) {
+        FakeMachine m;
+        m.drives.add('D', 3, uint64_t(500) << 30);
+        m.fs.addFile("D:\\Tools\\other.txt", "x");
+        auto r = runSilent(m, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_EQ(uninstallKey(m)["InstallLocation"].text, c.installedTo) << c.args[0] << " " << c.args[1];
+        EXPECT_TRUE(m.fs.exists(std::string(c.installedTo) + "\\Vantrel.exe"));
+        EXPECT_EQ(m.shell.saved.count(kDesktopLink), 0u) << "never a desktop link when silent";
+    }
+}
+
+TEST(SilentInstall, StopsTheApplicationBeforeInstalling) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\Vantrel.exe", "old");
+    m.processes.running = {{40, "C:\\V\\Vantrel.exe"}};
+    m.fs.node("C:\\V\\Vantrel.exe")->locked = true;
+    m.clock.onSleep = [&] {
+        if (!m.processes.exists(40) && m.fs.node("C:\\V\\Vantrel.exe")) m.fs.node("C:\\V\\Vantrel.exe")->locked = false;
+    };
+    auto r = runSilent(m, {"/S", "--dir", "C:\\V"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(m.processes.log.front(), "terminate 40 wait 15000");
+    EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), std::string(4096, 'V'));
+}
+
+TEST(SilentInstall, FailureIsOneLineAndStatusOne) {
+    FakeMachine m;
+    auto r = runSilent(m, {"/S", "--dir", "Q:\\Apps"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0], "не удалось создать папку Q:\\Apps: Не удаётся найти указанный путь");
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "install/processes.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+
+TEST(RunningIn, MatchesTheFolderPrefixIgnoringCase) {
+    FakeMachine m;
+    m.processes.self = 1;
+    m.processes.running = {
+        {1, "C:\\Apps\\Vantrel\\uninstall.exe"},         // the installer itself
+        {10, "C:\\APPS\\VANTREL\\runtime\\bin\\x.exe"},  // case differs
+        {11, "C:\\Apps\\Vantrel2\\Vantrel.exe"},         // sibling folder
+        {12, "C:\\Apps\\Vantrel"},                       // the folder itself
+        {13, ""},                                        // not queryable
+        {14, "C:\\Apps\\Vantrel\\Vantrel.exe"},
+        {15, "D:\\Программы\\ВАНТРЕЛ\\python.exe"},
+    };
+    EXPECT_EQ(runningIn(m.os, "C:\\Apps\\Vantrel"), (std::vector<uint32_t>{10, 14}));
+    EXPECT_EQ(runningIn(m.os, "C:/Apps/Vantrel/"), (std::vector<uint32_t>{10, 14}));
+    EXPECT_EQ(runningIn(m.os, "D:\\программы\\вантрел"), (std::vector<uint32_t>{15}));
+    EXPECT_TRUE(runningIn(m.os, "C:\\").empty()) << "a drive root matches nothing";
+}
+
+TEST(StopRunning, EndsTheApplicationFirstThenEverythingElse) {
+    FakeMachine m;
+    m.processes.running = {
+        {20, "C:\\V\\runtime\\python.exe"},
+        {21, "C:\\V\\Vantrel.exe"},
+        {22, "C:\\Other\\x.exe"},
+    };
+    std::vector<std::string> order;
+    m.clock.onSleep = [&] { m.processes.log.push_back("sleep"); };
+    stopRunning(m.os, "C:\\v");
+    EXPECT_EQ(m.processes.log, (std::vector<std::string>{"terminate 21 wait 15000", "sleep",
+                                                         "terminate 20 wait 15000", "sleep"}));
+    EXPECT_EQ(m.clock.sleeps, (std::vector<uint32_t>{1000, 1000}));
+    ASSERT_EQ(m.processes.running.size(), 1u);
+    EXPECT_EQ(m.processes.running[0].pid, 22u);
+}
+
+TEST(StopRunning, SleepsTwiceEvenWithNothingRunningAndMovesPastStubbornProcesses) {
+    FakeMachine m;
+    stopRunning(m.os, "C:\\V");
+    EXPECT_EQ(m.clock.sleeps, (std::vector<uint32_t>{1000, 1000}));
+    EXPECT_TRUE(m.processes.log.empty());
+
+    FakeMachine s;
+    s.processes.running = {{30, "C:\\V\\Vantrel.exe", true}, {31, "C:\\V\\Vantrel.exe"}};
+    stopRunning(s.os, "C:\\V");
+    EXPECT_EQ(s.processes.log, (std::vector<std::string>{"terminate 30 wait 15000", "terminate 31 wait 15000",
+                                                         "terminate 30 wait 15000"}));
+}
+
+TEST(Launch, StartsTheApplicationDetachedInItsFolder) {
+    FakeMachine m;
+    launch(m.os, "C:\\Program Files\\Vantrel");
+    ASSERT_EQ(m.processes.log.size(), 1u);
+    EXPECT_EQ(m.processes.log[0],
+              "start C:\\Program Files\\Vantrel\\Vantrel.exe | \"C:\\Program Files\\Vantrel\\Vantrel.exe\" | "
+              "C:\\Program Files\\Vantrel | null");
+    m.processes.startError = Error{"not found"};
+    launch(m.os, "C:\\Nowhere");  // silent
+}
+
+}  // namespace
+}  // namespace vantrel
