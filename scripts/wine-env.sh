@@ -9,11 +9,28 @@ WINESERVER=/usr/lib/wine/wineserver
 wine_start() {
   local dir=$1
   mkdir -p "$dir/prefix" "$dir/home"
-  export WINEPREFIX="$dir/prefix" HOME="$dir/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$dir/prefix" HOME="$dir/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINEARCH=win64
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
   setsid "$WINE" wineboot -i </dev/null >/dev/null 2>&1
   rm -f "$WINEPREFIX/dosdevices/z:"
+}
+
+# Wine starts the desktop window process on first use and ends it when the last
+# window is gone; it inherits the stdout of whichever process needed it, so a
+# harness reading that pipe to its end (ctest) would wait forever. One silent
+# install puts the stand-in application into C:\keeper, whose window, started
+# here detached from every pipe, keeps the desktop process alive until
+# wine_stop. The install's registry entry and shortcut are removed again.
+wine_keep_desktop() {
+  local setup=$1
+  cp "$setup" "$WINEPREFIX/drive_c/keeper-setup.exe"
+  ( cd "$WINEPREFIX/drive_c" && setsid "$WINE" 'C:\keeper-setup.exe' /S --dir 'C:\keeper' </dev/null >/dev/null 2>&1 )
+  ( cd "$WINEPREFIX/drive_c" && setsid "$WINE" 'C:\keeper\Vantrel.exe' </dev/null >/dev/null 2>&1 & )
+  for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/keeper/data/logs/launcher.log" ] && break; sleep 0.1; done
+  "$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1 || true
+  find "$WINEPREFIX/drive_c/users" -name Vantrel.lnk -delete 2>/dev/null || true
+  rm -f "$WINEPREFIX/drive_c/keeper-setup.exe"
 }
 
 wine_stop() {

@@ -308,6 +308,7 @@ int32_t FakeShellLinks::call(const std::string& method, const std::string& arg) 
 
 int32_t FakeShellLinks::save(const std::string& path, bool remember) {
     int32_t hr = call("Save", path + (remember ? " remember" : ""));
+    if (path == failSaveOf) hr = int32_t(0x80070005);
     if (hr >= 0) {
         if (fs) fs->addFile(path, "lnk");
         saved[path] = pending_["SetPath"] + "|" + pending_["SetWorkingDirectory"] + "|" +

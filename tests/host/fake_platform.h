@@ -145,6 +145,7 @@ class FakeShellLinks : public ShellLinks {
 public:
     std::map<KnownFolder, std::string> folders;
     std::map<std::string, int32_t> results;  // method name -> HRESULT it returns
+    std::string failSaveOf;                  // Save of this path fails with E_ACCESSDENIED
     std::vector<std::string> calls;          // "setPath C:\\x", "release link", ...
     std::map<std::string, std::string> saved;  // link path -> "target|workdir|description|icon,index"
 

@@ -131,22 +131,14 @@ TEST(Install, FailuresCarryTheMessageOfTheirStep) {
     }
 }
 
-TEST(Install, DesktopLinkFailureHasItsOwnMessage) {
+TEST(Install, DesktopLinkFailureComesAfterACompleteInstallation) {
     FakeMachine m;
-    m.shell.folders[KnownFolder::Desktop] = "C:\\Locked";
-    m.fs.addFile("C:\\Locked", "a file where the folder should be");
-    int saves = 0;
-    m.shell.results.clear();
-    auto payload = samplePayload();
-    // The second Save (the desktop one) fails.
-    struct FailSecondSave : testing::FakeShellLinks {};
-    m.shell.results["Save"] = 0;
-    ASSERT_FALSE(install(m.os, payload, "C:\\V", false, noProgress));
-    (void)saves;
-    m.shell.results["Save"] = int32_t(0x80070003);
-    auto err = install(m.os, payload, "C:\\V", false, noProgress);
+    m.shell.failSaveOf = kDesktopLink;
+    auto err = install(m.os, samplePayload(), "C:\\V", true, noProgress);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err->text, "ярлык в меню «Пуск»: HRESULT 0x80070003");
+    EXPECT_EQ(err->text, "ярлык на рабочем столе: HRESULT 0x80070005");
+    EXPECT_EQ(m.shell.saved.count(kStartMenuLink), 1u);
+    EXPECT_EQ(uninstallKey(m).size(), 12u);
 }
 
 TEST(Install, BrokenPayloadIsReportedAsADamagedInstaller) {

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# End-to-end tests: the built VantrelSetup.exe under Wine in a fresh prefix.
+# Usage: run.sh BUILD_DIR
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+source "$here/../../scripts/wine-env.sh"
+source "$here/lib.sh"
+
+work=$(mktemp -d /tmp/vantrel-e2e.XXXXXX)
+trap 'wine_stop; rm -rf "$work"' EXIT
+wine_start "$work"
+wine_keep_desktop "$build/VantrelSetup.exe"
+cp "$build/VantrelSetup.exe" "$WINEPREFIX/drive_c/VantrelSetup.exe"
+
+# The payload as its files, for byte comparisons.
+expected=$work/expected
+python3 - "$build/payload.zip" "$expected" <<'PY'
+import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for info in z.infolist():
+        name = info.filename.replace("\\", "/").lstrip("/")
+        if name.endswith("/") or ".." in name:
+            continue
+        path = os.path.join(sys.argv[2], name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(z.read(info))
+PY
+
+for t in "$here"/test_*.sh; do source "$t"; done
+for name in $(declare -F | awk '{print $3}' | grep '^test_' | grep -E -- "${E2E_FILTER:-.}"); do
+  run_test "$name"
+done
+summary

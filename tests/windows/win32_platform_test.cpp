@@ -1,0 +1,250 @@
+// The Win32 layer under Wine: does the real system do what the portable logic assumes?
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "core/winpath.h"
+#include "install/extraction.h"
+#include "install/location.h"
+#include "install/processes.h"
+#include "install/shortcuts.h"
+#include "os/win32/wide.h"
+#include "os/win32/win32_platform.h"
+#include "zip_builder.h"
+
+namespace vantrel {
+namespace {
+
+using win32::narrow;
+using win32::wide;
+
+// A real machine whose clock only counts pauses, so retries cost no time.
+class CountingClock : public Clock {
+public:
+    std::vector<uint32_t> sleeps;
+    void sleepMs(uint32_t ms) override { sleeps.push_back(ms); }
+    std::string localDate() override { return "20261215"; }
+};
+
+class Win32Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = winpath::join({real.platform().self.tempFolder(),
+                             std::string("vantrel-test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()});
+        fs.removeAll(dir);
+        ASSERT_FALSE(fs.makeFolders(dir));
+    }
+    void TearDown() override { fs.removeAll(dir); }
+
+    void write(const std::string& path, const std::string& data) {
+        fs.makeFolders(winpath::parent(path));
+        auto out = fs.create(path);
+        ASSERT_TRUE(out);
+        (*out)->write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        (*out)->close();
+    }
+    std::string read(const std::string& path) {
+        auto in = fs.openRead(path);
+        if (!in) return "<missing>";
+        std::string data;
+        uint8_t buffer[4096];
+        while (auto n = (*in)->read(buffer, sizeof buffer)) {
+            if (*n == 0) break;
+            data.append(reinterpret_cast<char*>(buffer), *n);
+        }
+        return data;
+    }
+
+    win32::Win32Platform real;
+    FileSystem& fs = real.platform().fs;
+    CountingClock clock;
+    Platform os{real.platform().fs,        real.platform().drives, real.platform().registry,
+                real.platform().env,       clock,                  real.platform().processes,
+                real.platform().self,      real.platform().shell};
+    std::string dir;
+};
+
+TEST_F(Win32Test, ExistenceAndFreeSpace) {
+    write(dir + "\\file.txt", "x");
+    EXPECT_TRUE(fileExists(fs, dir + "\\file.txt"));
+    EXPECT_TRUE(fileExists(fs, dir));
+    EXPECT_FALSE(fileExists(fs, dir + "\\missing"));
+    uint64_t free = freeBytes(os, "C:\\");
+    EXPECT_GT(free, 0u);
+    EXPECT_GT(freeBytes(os, dir + "\\not\\yet\\made"), 0u) << "measured at the nearest existing folder";
+    EXPECT_EQ(freeBytes(os, "Q:\\Nowhere"), 0u);
+}
+
+TEST_F(Win32Test, ExtractAndCopyReplaceThroughNew) {
+    auto bytes = testing::ZipBuilder().add("Vantrel.exe", std::string(300000, 'n')).build();
+    auto zip = ZipArchive::open(bytes);
+    ASSERT_TRUE(zip);
+    std::string target = dir + "\\Vantrel.exe";
+    write(target, "old");
+    EXPECT_FALSE(extract(fs, *zip, zip->entries()[0], target));
+    EXPECT_EQ(read(target), std::string(300000, 'n'));
+    EXPECT_FALSE(fileExists(fs, target + ".new"));
+
+    write(dir + "\\src.bin", "copy me");
+    EXPECT_FALSE(copyFile(fs, dir + "\\src.bin", target));
+    EXPECT_EQ(read(target), "copy me");
+    EXPECT_FALSE(fileExists(fs, target + ".new"));
+}
+
+TEST_F(Win32Test, TargetHeldOpenFailsAllTenAttempts) {
+    std::string target = dir + "\\Vantrel.exe";
+    write(target, "old");
+    HANDLE held = ::CreateFileW(wide(target).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    auto bytes = testing::ZipBuilder().add("Vantrel.exe", "new").build();
+    auto zip = ZipArchive::open(bytes);
+    auto result = extractAll(os, *zip, dir, [](int64_t, int64_t, const std::string&) {});
+    ::CloseHandle(held);
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.error->text.starts_with("Vantrel.exe: ")) << result.error->text;
+    EXPECT_GT(result.error->text.size(), std::string("Vantrel.exe: ").size()) << "the system's message follows";
+    EXPECT_EQ(result.error->text.find('\n'), std::string::npos);
+    EXPECT_EQ(clock.sleeps, std::vector<uint32_t>(10, 500));
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(read(target + ".new"), "new");
+}
+
+TEST_F(Win32Test, RemoveAllDeletesReadOnlyFilesAndReportsHeldOnes) {
+    write(dir + "\\tree\\ro.txt", "r");
+    ::SetFileAttributesW(wide(dir + "\\tree\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(fs.removeAll(dir + "\\tree"));
+    EXPECT_FALSE(fileExists(fs, dir + "\\tree"));
+
+    write(dir + "\\runtime\\a.txt", "a");
+    write(dir + "\\runtime\\sub\\held.txt", "h");
+    HANDLE held = ::CreateFileW(wide(dir + "\\runtime\\sub\\held.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    auto err = fs.removeAll(dir + "\\runtime");
+    ::CloseHandle(held);
+    EXPECT_TRUE(err.has_value());
+    EXPECT_FALSE(fileExists(fs, dir + "\\runtime\\a.txt")) << "the rest is removed";
+    EXPECT_TRUE(fileExists(fs, dir + "\\runtime\\sub\\held.txt"));
+    EXPECT_FALSE(fs.removeAll(dir + "\\missing")) << "a missing path counts as removed";
+}
+
+TEST_F(Win32Test, RegistryValuesRoundTrip) {
+    const std::string key = "Software\\VantrelTests\\RoundTrip";
+    {
+        auto k = real.platform().registry.createKey(key);
+        ASSERT_TRUE(k);
+        (*k)->setString("InstallLocation", "C:\\Программы\\Vantrel");
+        (*k)->setDword("EstimatedSize", 8523);
+    }
+    EXPECT_EQ(real.platform().registry.readString(key, "InstallLocation"), "C:\\Программы\\Vantrel");
+    EXPECT_EQ(real.platform().registry.readString(key, "EstimatedSize"), std::nullopt) << "a DWORD is no text";
+    real.platform().registry.deleteKey(key);
+    EXPECT_EQ(real.platform().registry.readString(key, "InstallLocation"), std::nullopt);
+}
+
+TEST_F(Win32Test, ShortcutLoadsBackWithItsProperties) {
+    // Wine keeps a link's target in the ANSI code page, so the target stays ASCII
+    // here; the working folder is stored as UTF-16 and may be Cyrillic.
+    std::string target = dir + "\\Apps\\Vantrel.exe";
+    write(target, "exe");
+    std::string lnk = dir + "\\links\\deeper\\Vantrel.lnk";
+    ASSERT_FALSE(shortcut(os, lnk, target, dir + "\\Иван Петров"));
+
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    ASSERT_EQ(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)),
+              S_OK);
+    IPersistFile* file = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+    ASSERT_EQ(file->Load(wide(lnk).c_str(), STGM_READ), S_OK);
+    wchar_t text[MAX_PATH] = {};
+    link->GetPath(text, MAX_PATH, nullptr, 0);
+    EXPECT_TRUE(equalFold(narrow(text, wcslen(text)), target)) << narrow(text, wcslen(text));
+    link->GetWorkingDirectory(text, MAX_PATH);
+    EXPECT_EQ(narrow(text, wcslen(text)), dir + "\\Иван Петров");
+    link->GetDescription(text, MAX_PATH);
+    EXPECT_EQ(narrow(text, wcslen(text)), "Vantrel");
+    int icon = -1;
+    link->GetIconLocation(text, MAX_PATH, &icon);
+    EXPECT_TRUE(equalFold(narrow(text, wcslen(text)), target));
+    EXPECT_EQ(icon, 0);
+    file->Release();
+    link->Release();
+    ::CoUninitialize();
+
+    // Writing again replaces the file.
+    EXPECT_FALSE(shortcut(os, lnk, target, dir));
+}
+
+TEST_F(Win32Test, KnownFoldersResolve) {
+    std::string programs = startMenuDir(os);
+    EXPECT_TRUE(programs.ends_with("\\Start Menu\\Programs")) << programs;
+    EXPECT_TRUE(winpath::isAbsolute(desktopDir(os))) << desktopDir(os);
+}
+
+// Starts a copy of the stand-in application; it keeps running until ended.
+uint32_t startCopy(const std::string& exe, const std::string& folder) {
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + wide(exe) + L"\"";
+    if (!::CreateProcessW(wide(exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          wide(folder).c_str(), &si, &pi))
+        return 0;
+    ::WaitForInputIdle(pi.hProcess, 5000);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return pi.dwProcessId;
+}
+
+bool alive(uint32_t pid) {
+    HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return false;
+    bool running = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(h);
+    return running;
+}
+
+TEST_F(Win32Test, RealProcessesAreFoundAndStopped) {
+    std::string app = dir + "\\Vantrel";
+    for (const char* folder : {"\\Vantrel", "\\Vantrel\\runtime\\bin", "\\Vantrel2"}) fs.makeFolders(dir + folder);
+    ASSERT_FALSE(copyFile(fs, VANTREL_APP_EXE, app + "\\Vantrel.exe")) << "needs " VANTREL_APP_EXE;
+    ASSERT_FALSE(copyFile(fs, VANTREL_APP_EXE, app + "\\runtime\\bin\\python.exe"));
+    ASSERT_FALSE(copyFile(fs, VANTREL_APP_EXE, dir + "\\Vantrel2\\Vantrel.exe"));
+
+    uint32_t main = startCopy(app + "\\Vantrel.exe", app);
+    uint32_t helper = startCopy(app + "\\runtime\\bin\\python.exe", app);
+    uint32_t other = startCopy(dir + "\\Vantrel2\\Vantrel.exe", dir + "\\Vantrel2");
+    ASSERT_TRUE(main && helper && other);
+
+    auto found = runningIn(os, app);
+    std::sort(found.begin(), found.end());
+    std::vector<uint32_t> expected = {main, helper};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(equalFold(real.platform().processes.imagePath(main), app + "\\Vantrel.exe"));
+
+    stopRunning(os, app);
+    EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{1000, 1000}));
+    EXPECT_FALSE(alive(main));
+    EXPECT_FALSE(alive(helper));
+    EXPECT_TRUE(alive(other)) << "a process of another folder is left alone";
+    real.platform().processes.terminate(other, 5000);
+    EXPECT_FALSE(alive(other));
+}
+
+TEST_F(Win32Test, LaunchStartsTheApplicationInItsFolder) {
+    std::string app = dir + "\\Мой Vantrel";
+    fs.makeFolders(app);
+    ASSERT_FALSE(copyFile(fs, VANTREL_APP_EXE, app + "\\Vantrel.exe"));
+    launch(os, app);
+    std::string log = app + "\\data\\logs\\launcher.log";
+    for (int i = 0; i < 100 && !fileExists(fs, log); ++i) ::Sleep(100);
+    EXPECT_NE(read(log).find("Vantrel started"), std::string::npos);
+    stopRunning(os, app);
+    launch(os, dir + "\\nowhere");  // nothing happens, nothing is reported
+}
+
+}  // namespace
+}  // namespace vantrel
