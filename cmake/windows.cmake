@@ -55,8 +55,27 @@ file(WRITE ${payload_rc}.in "PAYLOAD RCDATA \"@payload_zip@\"\n")
 configure_file(${payload_rc}.in ${payload_rc} @ONLY)
 set_source_files_properties(${payload_rc} PROPERTIES OBJECT_DEPENDS ${payload_zip})
 
-add_executable(VantrelSetup WIN32 src/app/main.cpp ${payload_rc})
+# Manifest, icon and version block.
+set(icon ${CMAKE_BINARY_DIR}/generated/vantrel.ico)
+add_custom_command(
+  OUTPUT ${icon}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_icon.py ${icon}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.py
+  COMMENT "Drawing the setup icon")
+add_custom_target(setup_icon DEPENDS ${icon})
+set(setup_rc ${CMAKE_SOURCE_DIR}/resources/setup.rc)
+set_source_files_properties(${setup_rc} PROPERTIES
+  OBJECT_DEPENDS "${icon};${CMAKE_SOURCE_DIR}/resources/setup.manifest"
+  COMPILE_OPTIONS "-I${CMAKE_BINARY_DIR}/generated;-I${CMAKE_SOURCE_DIR}/resources")
+
+add_library(vantrel_ui STATIC
+  src/ui/bindings.cpp
+  src/ui/text_calls.cpp)
+target_link_libraries(vantrel_ui PUBLIC vantrel_win32)
+
+add_executable(VantrelSetup WIN32 src/app/main.cpp ${payload_rc} ${setup_rc})
+add_dependencies(VantrelSetup setup_icon)
 add_dependencies(VantrelSetup payload)
 set_target_properties(VantrelSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_libraries(VantrelSetup PRIVATE vantrel_install vantrel_win32)
+target_link_libraries(VantrelSetup PRIVATE vantrel_install vantrel_ui vantrel_win32)
 target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})

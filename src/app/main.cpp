@@ -3,9 +3,11 @@
 
 #include "app/payload_resource.h"
 #include "app/silent_install.h"
+#include "app/uninstall_handoff.h"
 #include "core/args.h"
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
+#include "ui/message_boxes_win32.h"
 
 namespace {
 
@@ -32,10 +34,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace vantrel;
     win32::Win32Platform machine;
     Platform& os = machine.platform();
+    ui::Win32MessageBoxes boxes;
     const Args args = programArguments();
 
-    if (flag(args, "--uninstall-run")) return 0;
-    if (flag(args, "--uninstall")) return 0;
+    cleanTempCopies(os);
+    if (flag(args, "--uninstall-run")) {
+        uninstallRun(os, boxes, win32::embeddedPayload(), args);
+        return 0;
+    }
+    if (flag(args, "--uninstall")) {
+        uninstallStart(os, boxes, args);
+        return 0;
+    }
     if (flag(args, "/S") || flag(args, "--silent"))
         return silentInstall(os, win32::embeddedPayload(), args, writeErrorLine);
     return 0;

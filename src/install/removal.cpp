@@ -1,0 +1,136 @@
+#include "install/removal.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/text.h"
+#include "core/winpath.h"
+#include "core/zip_reader.h"
+#include "install/extraction.h"
+#include "install/processes.h"
+#include "install/product.h"
+#include "install/shortcuts.h"
+
+namespace vantrel {
+namespace {
+
+constexpr size_t kNamedFailures = 5;
+
+const char* const kFixedNames[] = {"uninstall.exe", "Vantrel.old.exe", "Vantrel.next.exe", "VERSION"};
+const char* const kUserOwnedNames[] = {"config/settings.env", "config/custom_models.json", "data/", "runtime/"};
+
+class OwnedPathCollector {
+public:
+    explicit OwnedPathCollector(const std::string& dir) : dir_(dir) {}
+    void add(std::string rel) {
+        if (!rel.empty() && rel.back() == '/') rel.pop_back();
+        std::replace(rel.begin(), rel.end(), '/', '\\');
+        if (!isSafeRelativeName(rel)) return;
+        if (!seen_.insert(toLower(rel)).second) return;
+        paths_.push_back(winpath::join({dir_, rel}));
+    }
+    std::vector<std::string> take() { return std::move(paths_); }
+
+private:
+    std::string dir_;
+    std::set<std::string> seen_;
+    std::vector<std::string> paths_;
+};
+
+// Folders in walk order: a folder before its content, names in byte order,
+// links never entered.
+void collectFolders(FileSystem& fs, const std::string& folder, std::vector<std::string>& out) {
+    out.push_back(folder);
+    auto entries = fs.list(folder);
+    if (!entries) return;
+    std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (auto& e : *entries)
+        if (e.info.isFolder && !e.info.isLink) collectFolders(fs, winpath::join({folder, e.name}), out);
+}
+
+uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
+    auto root = fs.stat(folder);
+    if (!root || !root->isFolder || root->isLink) return 0;
+    std::vector<std::string> folders;
+    collectFolders(fs, folder, folders);
+    uint64_t total = 0;
+    for (auto& f : folders) {
+        auto entries = fs.list(f);
+        if (!entries) continue;
+        for (auto& e : *entries)
+            if (!e.info.isFolder) total += e.info.size;
+    }
+    return total;
+}
+
+std::string relativeTo(const std::string& dir, const std::string& path) {
+    std::string base = winpath::clean(dir);
+    if (path.size() > base.size() && equalFold(path.substr(0, base.size()), base)) {
+        std::string rest = path.substr(base.size());
+        while (!rest.empty() && rest[0] == '\\') rest.erase(0, 1);
+        return rest;
+    }
+    return path;
+}
+
+}  // namespace
+
+std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+    OwnedPathCollector collector(dir);
+    if (auto archive = ZipArchive::open(payload)) {
+        for (const ZipEntry& entry : archive->entries()) {
+            if (entry.isFolder()) continue;
+            std::string rel = normaliseEntryName(entry.name);
+            if (keepData && isUserOwned(rel)) continue;
+            collector.add(rel);
+        }
+    }
+    for (const char* name : kFixedNames) collector.add(name);
+    if (!keepData)
+        for (const char* name : kUserOwnedNames) collector.add(name);
+    return collector.take();
+}
+
+bool isRemovableFolder(const std::string& dir) {
+    return !dir.empty() && winpath::isAbsolute(dir) && !winpath::isRoot(winpath::clean(dir));
+}
+
+Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+    // Only a hand-typed command line gets here with such a folder; removing a
+    // drive's or the working folder's content would lose data.
+    if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
+    stopRunning(os, dir);
+    std::vector<std::string> failed;
+    for (const std::string& path : ownedPaths(payload, dir, keepData))
+        if (os.fs.removeAll(path)) failed.push_back(relativeTo(dir, path));
+    removeEmptyDirs(os.fs, dir);
+    os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
+    os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
+    deleteUninstallKey(os.registry);
+    if (failed.empty()) return std::nullopt;
+    if (failed.size() > kNamedFailures) {
+        failed.resize(kNamedFailures);
+        failed.push_back("…");
+    }
+    std::string joined;
+    for (size_t i = 0; i < failed.size(); ++i) joined += (i ? ", " : "") + failed[i];
+    return makeError("не удалось удалить: " + joined);
+}
+
+void removeEmptyDirs(FileSystem& fs, const std::string& dir) {
+    auto root = fs.stat(dir);
+    if (!root || !root->isFolder || root->isLink) return;
+    std::vector<std::string> folders;
+    collectFolders(fs, dir, folders);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs.removeOne(*it);
+}
+
+double dataSizeGB(FileSystem& fs, const std::string& dir) {
+    int64_t total = 0;
+    for (const char* name : {"data", "runtime"}) total += int64_t(treeBytes(fs, winpath::join({dir, name})));
+    return double(total) / double(uint64_t(1) << 30);
+}
+
+void deleteUninstallKey(Registry& registry) { registry.deleteKey(product::kUninstallKey); }
+
+}  // namespace vantrel

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "core/text.h"
+#include "fake_platform.h"
+#include "install/product.h"
+#include "install/removal.h"
+#include "zip_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+using testing::ZipBuilder;
+using Paths = std::vector<std::string>;
+
+std::vector<uint8_t> examplePayload() {
+    return ZipBuilder().add("Vantrel.exe", "e").add("README.md", "r").add("VERSION", "1").add("config\\catalog.json", "{}").build();
+}
+
+TEST(OwnedPaths, ArchiveOrderThenFixedNamesThenUserData) {
+    EXPECT_EQ(ownedPaths(examplePayload(), "D:\\Vantrel", false),
+              (Paths{"D:\\Vantrel\\Vantrel.exe", "D:\\Vantrel\\README.md", "D:\\Vantrel\\VERSION",
+                     "D:\\Vantrel\\config\\catalog.json", "D:\\Vantrel\\uninstall.exe", "D:\\Vantrel\\Vantrel.old.exe",
+                     "D:\\Vantrel\\Vantrel.next.exe", "D:\\Vantrel\\config\\settings.env",
+                     "D:\\Vantrel\\config\\custom_models.json", "D:\\Vantrel\\data", "D:\\Vantrel\\runtime"}));
+    auto kept = ownedPaths(examplePayload(), "D:\\Vantrel", true);
+    EXPECT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.back(), "D:\\Vantrel\\Vantrel.next.exe");
+}
+
+TEST(OwnedPaths, NamesAreNormalisedDeduplicatedAndFiltered) {
+    auto payload = ZipBuilder()
+                       .add("Config\\A.json", "1")
+                       .add("config\\a.json", "2")
+                       .add("\\lead.txt", "3")
+                       .add("/slash.txt", "4")
+                       .add("..\\evil.txt", "5")
+                       .add("a..b.txt", "6")
+                       .add("tools/", "")
+                       .add("config\\settings.env", "7")
+                       .add("data\\models\\m.bin", "8")
+                       .build();
+    EXPECT_EQ(ownedPaths(payload, "C:\\V", true),
+              (Paths{"C:\\V\\Config\\A.json", "C:\\V\\lead.txt", "C:\\V\\slash.txt", "C:\\V\\uninstall.exe",
+                     "C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
+    auto all = ownedPaths(payload, "C:\\V", false);
+    EXPECT_NE(std::find(all.begin(), all.end(), "C:\\V\\config\\settings.env"), all.end());
+    EXPECT_EQ(std::count(all.begin(), all.end(), "C:\\V\\config\\settings.env"), 1);
+    EXPECT_EQ(all.back(), "C:\\V\\runtime");
+}
+
+TEST(OwnedPaths, UnreadableArchiveLeavesTheFixedNames) {
+    std::vector<uint8_t> junk(10, 'x');
+    EXPECT_EQ(ownedPaths(junk, "C:\\V", true),
+              (Paths{"C:\\V\\uninstall.exe", "C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
+    EXPECT_EQ(ownedPaths(junk, "C:\\V", false).size(), 8u);
+}
+
+struct Installed : FakeMachine {
+    Installed() {
+        for (auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+                 {"Vantrel.exe", "e"}, {"README.md", "r"}, {"VERSION", "1"}, {"config\\catalog.json", "{}"},
+                 {"uninstall.exe", "u"}, {"config\\settings.env", "mine"}, {"data\\chats\\c.db", "chat"},
+                 {"runtime\\python\\python.exe", "py"}})
+            fs.addFile("C:\\V\\" + name, data);
+        fs.addFolder("C:\\V\\data\\empty\\deeper");
+        fs.addFile(startMenu, "lnk");
+        fs.addFile(desktopLink, "lnk");
+        registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\V"};
+    }
+    std::string startMenu = "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vantrel.lnk";
+    std::string desktopLink = "C:\\Users\\u\\Desktop\\Vantrel.lnk";
+};
+
+TEST(Uninstall, RemovesEverythingWhenDataGoes) {
+    Installed m;
+    m.fs.addFile("C:\\V\\notes-of-my-own.txt", "keep me");
+    m.processes.running = {{50, "C:\\V\\Vantrel.exe"}};
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", false));
+    EXPECT_EQ(m.processes.log.front(), "terminate 50 wait 15000") << "the application is stopped first";
+    EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\notes-of-my-own.txt"})) << "files no list names stay";
+    EXPECT_FALSE(m.fs.exists(m.startMenu));
+    EXPECT_FALSE(m.fs.exists(m.desktopLink));
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
+TEST(Uninstall, KeepsTheUserDataOnRequest) {
+    Installed m;
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", true));
+    EXPECT_EQ(m.fs.tree("C:\\V"),
+              (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env", "C:\\V\\data", "C:\\V\\data\\chats",
+                     "C:\\V\\data\\chats\\c.db", "C:\\V\\runtime", "C:\\V\\runtime\\python",
+                     "C:\\V\\runtime\\python\\python.exe"}))
+        << "empty folders inside data are swept too";
+}
+
+TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStillCleansUp) {
+    Installed m;
+    m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = true;
+    m.fs.node("C:\\V\\README.md")->locked = true;
+    auto err = uninstall(m.os, examplePayload(), "C:\\V", false);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->text, "не удалось удалить: README.md, runtime");
+    EXPECT_FALSE(m.fs.exists("C:\\V\\runtime\\python\\..\\..\\Vantrel.exe"));
+    EXPECT_FALSE(m.fs.exists(m.startMenu));
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
+TEST(Uninstall, ReportsFiveNamesAtMost) {
+    for (int count : {5, 6}) {
+        FakeMachine m;
+        ZipBuilder b;
+        for (int i = 0; i < count; ++i) {
+            std::string name = "f" + std::to_string(i) + ".txt";
+            b.add(name, "x");
+            m.fs.addFile("C:\\V\\" + name, "x");
+            m.fs.node("C:\\V\\" + name)->locked = true;
+        }
+        auto err = uninstall(m.os, b.build(), "C:\\V", true);
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->text, count == 5 ? "не удалось удалить: f0.txt, f1.txt, f2.txt, f3.txt, f4.txt"
+                                        : "не удалось удалить: f0.txt, f1.txt, f2.txt, f3.txt, f4.txt, …");
+    }
+}
+
+TEST(Uninstall, NothingThereIsNoError) {
+    FakeMachine m;
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", false));
+}
+
+TEST(Uninstall, RefusesFoldersThatAreNotAnInstallation) {
+    for (const char* dir : {"", "V", "C:V", "C:\\", "\\\\host\\share", "\\V"}) {
+        FakeMachine m;
+        m.fs.addFile("C:\\Vantrel.exe", "e");
+        m.fs.addFile("C:\\Users\\u\\data\\x", "x");
+        auto err = uninstall(m.os, examplePayload(), dir, false);
+        ASSERT_TRUE(err) << dir;
+        EXPECT_TRUE(m.fs.exists("C:\\Vantrel.exe")) << dir;
+        EXPECT_TRUE(m.fs.exists("C:\\Users\\u\\data\\x")) << dir;
+        EXPECT_TRUE(m.processes.log.empty());
+    }
+}
+
+TEST(RemoveEmptyDirs, SweepsFromTheBottomUpAndNeverEntersLinks) {
+    FakeMachine m;
+    m.fs.addFolder("C:\\V\\a\\b\\c\\d");
+    m.fs.addFolder("C:\\V\\z");
+    m.fs.addFile("C:\\Outside\\precious.txt", "x");
+    m.fs.addLink("C:\\V\\link-to-outside");
+    removeEmptyDirs(m.fs, "C:\\V");
+    EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\link-to-outside"}));
+    EXPECT_TRUE(m.fs.exists("C:\\Outside\\precious.txt"));
+
+    FakeMachine n;
+    n.fs.addFolder("C:\\V\\only\\empty\\folders");
+    removeEmptyDirs(n.fs, "C:\\V");
+    EXPECT_FALSE(n.fs.exists("C:\\V")) << "the folder itself goes last";
+}
+
+TEST(DataSize, CountsDataAndRuntimeInGiB) {
+    FakeMachine m;
+    EXPECT_EQ(dataSizeGB(m.fs, "C:\\V"), 0.0);
+    m.fs.addFile("C:\\V\\data\\a", std::string(1 << 20, 'a'));
+    m.fs.addFile("C:\\V\\runtime\\deep\\b", std::string(1 << 19, 'b'));
+    m.fs.addFile("C:\\V\\other\\c", std::string(1 << 20, 'c'));
+    EXPECT_DOUBLE_EQ(dataSizeGB(m.fs, "C:\\V"), 1.5 / 1024);
+}
+
+}  // namespace
+}  // namespace vantrel

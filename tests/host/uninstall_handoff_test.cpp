@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "app/uninstall_handoff.h"
+#include "core/text.h"
+#include "fake_platform.h"
+#include "install/product.h"
+#include "zip_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+using testing::ZipBuilder;
+
+// Message boxes that answer from a script and remember what they showed.
+class ScriptedBoxes : public MessageBoxes {
+public:
+    std::deque<int> answers;
+    struct Shown {
+        std::string title, text;
+        unsigned style;
+    };
+    std::vector<Shown> shown;
+    int show(const std::string& title, const std::string& text, unsigned style) override {
+        shown.push_back({title, text, style});
+        if (answers.empty()) return box::kOk;
+        int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+struct Machine : FakeMachine {
+    Machine() {
+        self.exe = "C:\\Apps\\Vantrel\\uninstall.exe";
+        fs.addFile(self.exe, "setup");
+        fs.addFile("C:\\Apps\\Vantrel\\Vantrel.exe", "app");
+        fs.addFile("C:\\Apps\\Vantrel\\data\\model.bin", std::string(1000, 'm'));
+        registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\Apps\\Vantrel"};
+        processes.self = 4242;
+    }
+    ScriptedBoxes boxes;
+};
+
+const std::string kCopy = "C:\\Users\\u\\AppData\\Local\\Temp\\Vantrel-uninstall-4242.exe";
+
+TEST(UninstallStart, AsksThenHandsOverToATemporaryCopy) {
+    struct Case {
+        int dataAnswer;
+        const char* keep;
+    } cases[] = {{box::kYes, "false"}, {box::kNo, "true"}};
+    for (auto& c : cases) {
+        Machine m;
+        m.boxes.answers = {box::kYes, c.dataAnswer};
+        uninstallStart(m.os, m.boxes, {"--uninstall"});
+        ASSERT_EQ(m.boxes.shown.size(), 2u);
+        EXPECT_EQ(m.boxes.shown[0].title, "Удаление Vantrel");
+        EXPECT_EQ(m.boxes.shown[0].text, "Удалить Vantrel из папки\nC:\\Apps\\Vantrel?");
+        EXPECT_EQ(m.boxes.shown[0].style, 36u);
+        EXPECT_EQ(m.boxes.shown[1].text,
+                  "Удалить также модели, чаты, результаты и окружения Python (папки data и runtime, 0 ГБ)?\n\n"
+                  "«Нет» — оставить их: при повторной установке всё сразу заработает.");
+        EXPECT_EQ(m.boxes.shown[1].style, 291u);
+        EXPECT_EQ(m.fs.read(kCopy), "setup");
+        ASSERT_EQ(m.processes.log.size(), 1u);
+        EXPECT_EQ(m.processes.log[0], "start " + kCopy + " | " + kCopy +
+                                          " --uninstall-run --dir C:\\Apps\\Vantrel --keep " + c.keep +
+                                          " --wait 4242 \"\" | ");
+    }
+}
+
+TEST(UninstallStart, DecliningChangesNothing) {
+    for (std::deque<int> answers : {std::deque<int>{box::kNo}, std::deque<int>{0}, std::deque<int>{box::kYes, box::kCancel},
+                                    std::deque<int>{box::kYes, 0}}) {
+        Machine m;
+        m.boxes.answers = answers;
+        uninstallStart(m.os, m.boxes, {"--uninstall"});
+        EXPECT_FALSE(m.fs.exists(kCopy));
+        EXPECT_TRUE(m.processes.log.empty());
+    }
+}
+
+TEST(UninstallStart, QuietKeepsDataAndAsksNothing) {
+    Machine m;
+    uninstallStart(m.os, m.boxes, {"--uninstall", "--QUIET"});
+    EXPECT_TRUE(m.boxes.shown.empty());
+    ASSERT_EQ(m.processes.log.size(), 1u);
+    EXPECT_TRUE(m.processes.log[0].ends_with("--keep true --wait 4242 --quiet | ")) << m.processes.log[0];
+}
+
+TEST(UninstallStart, FromElsewhereRemovesTheRecordedInstallation) {
+    Machine m;
+    m.self.exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
+    m.boxes.answers = {box::kYes, box::kNo};
+    uninstallStart(m.os, m.boxes, {"--uninstall"});
+    EXPECT_EQ(m.boxes.shown[0].text, "Удалить Vantrel из папки\nC:\\Apps\\Vantrel?");
+}
+
+TEST(UninstallStart, NothingInstalledShowsBoxOneAndDropsAStaleEntry) {
+    Machine m;
+    m.self.exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
+    m.fs.removeAll("C:\\Apps\\Vantrel\\Vantrel.exe");
+    uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
+    ASSERT_EQ(m.boxes.shown.size(), 1u);
+    EXPECT_EQ(m.boxes.shown[0].text, "Программа не найдена: возможно, она уже удалена.");
+    EXPECT_EQ(m.boxes.shown[0].style, 64u);
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
+TEST(UninstallStart, CopyAndStartFailuresAreReported) {
+    Machine m;
+    m.fs.failCreate.insert(testing::FakeFileSystem::key(kCopy + ".new"));
+    uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
+    ASSERT_EQ(m.boxes.shown.size(), 1u);
+    EXPECT_EQ(m.boxes.shown[0].text, "Не удалось подготовить удаление: Отказано в доступе");
+    EXPECT_EQ(m.boxes.shown[0].style, 16u);
+
+    Machine n;
+    n.processes.startError = Error{"Файл не найден"};
+    uninstallStart(n.os, n.boxes, {"--uninstall", "--quiet"});
+    ASSERT_EQ(n.boxes.shown.size(), 1u);
+    EXPECT_EQ(n.boxes.shown[0].text, "Не удалось запустить удаление: Файл не найден");
+}
+
+std::vector<uint8_t> payload() { return ZipBuilder().add("Vantrel.exe", "app").build(); }
+
+TEST(UninstallRun, WaitsRemovesAndReports) {
+    Machine m;
+    m.processes.running = {{4242, "C:\\Apps\\Vantrel\\uninstall.exe"}};
+    m.processes.self = 77;
+    uninstallRun(m.os, m.boxes, payload(), {"--uninstall-run", "--dir", "C:\\Apps\\Vantrel", "--keep", "false",
+                                            "--wait", "4242", ""});
+    EXPECT_EQ(m.processes.log.front(), "wait 4242 30000");
+    EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel"));
+    ASSERT_EQ(m.boxes.shown.size(), 1u);
+    EXPECT_EQ(m.boxes.shown[0].text, "Vantrel удалена.");
+}
+
+TEST(UninstallRun, KeptDataIsNamedWithItsFolder) {
+    Machine m;
+    uninstallRun(m.os, m.boxes, payload(), {"--dir", "C:\\Apps\\Vantrel", "--keep", "False", "--uninstall-run"});
+    EXPECT_TRUE(m.fs.exists("C:\\Apps\\Vantrel\\data\\model.bin")) << "--keep False keeps: values compare exactly";
+    ASSERT_EQ(m.boxes.shown.size(), 1u);
+    EXPECT_EQ(m.boxes.shown[0].text,
+              "Vantrel удалена. Данные остались в\nC:\\Apps\\Vantrel\n\nПри повторной установке в эту папку они подхватятся.");
+
+    Machine n;
+    n.fs.removeAll("C:\\Apps\\Vantrel\\data");
+    uninstallRun(n.os, n.boxes, payload(), {"--dir", "C:\\Apps\\Vantrel", "--keep", "true"});
+    EXPECT_EQ(n.boxes.shown[0].text, "Vantrel удалена.") << "nothing kept, folder gone: box 8";
+}
+
+TEST(UninstallRun, FailuresAndQuietMode) {
+    Machine m;
+    m.fs.node("C:\\Apps\\Vantrel\\Vantrel.exe")->locked = true;
+    uninstallRun(m.os, m.boxes, payload(), {"--dir", "C:\\Apps\\Vantrel", "--keep", "true"});
+    ASSERT_EQ(m.boxes.shown.size(), 1u);
+    EXPECT_EQ(m.boxes.shown[0].text,
+              "не удалось удалить: Vantrel.exe\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.");
+    EXPECT_EQ(m.boxes.shown[0].style, 48u);
+
+    Machine q;
+    q.fs.node("C:\\Apps\\Vantrel\\Vantrel.exe")->locked = true;
+    uninstallRun(q.os, q.boxes, payload(), {"--dir", "C:\\Apps\\Vantrel", "--quiet"});
+    EXPECT_TRUE(q.boxes.shown.empty());
+}
+
+TEST(UninstallRun, WaitValuesAndMissingFolder) {
+    for (const char* wait : {"0", "-5", "abc", ""}) {
+        Machine m;
+        m.processes.running = {{0, "x"}};
+        uninstallRun(m.os, m.boxes, payload(), {"--dir", "C:\\Apps\\Vantrel", "--wait", wait, "--quiet"});
+        EXPECT_TRUE(m.processes.log.empty() || !m.processes.log[0].starts_with("wait")) << wait;
+    }
+    Machine m;
+    m.fs.addFile("C:\\Users\\u\\data\\mine.txt", "x");
+    m.self.currentFolder = "C:\\Users\\u";
+    uninstallRun(m.os, m.boxes, payload(), {"--uninstall-run", "--dir"});
+    EXPECT_TRUE(m.fs.exists("C:\\Users\\u\\data\\mine.txt"));
+    ASSERT_EQ(m.boxes.shown.size(), 1u);
+    EXPECT_EQ(m.boxes.shown[0].style, 16u);
+    EXPECT_EQ(m.boxes.shown[0].text,
+              "Не удалось удалить Vantrel: папка установки не указана или не подходит для удаления («»).");
+}
+
+TEST(CopyArguments, RoundTripThroughTheCommandLine) {
+    Args argv = copyArguments("C:\\Users\\Иван Петров\\Temp\\Vantrel-uninstall-9.exe", "D:\\My Apps\\Vantrel\\", true, 9, false);
+    Args back = splitCommandLine(buildCommandLine(argv));
+    EXPECT_EQ(back, argv);
+    EXPECT_EQ(back.size(), 9u);
+    EXPECT_EQ(back[8], "");
+}
+
+TEST(CleanTempCopies, DeletesLeftoversButSparesItself) {
+    Machine m;
+    const std::string temp = m.self.temp;
+    for (const char* name : {"Vantrel-uninstall-1.exe", "Vantrel-uninstall-.exe", "vantrel-uninstall-2.exe",
+                             "Vantrel-uninstall-3.EXE", "Vantrel-uninstall-4.exe.bak", "Other-uninstall-5.exe",
+                             "Vantrel-uninstall-77.exe"})
+        m.fs.addFile(temp + "\\" + name, "x");
+    m.self.exe = "c:\\users\\U\\appdata\\local\\temp\\VANTREL-UNINSTALL-77.EXE";
+    cleanTempCopies(m.os);
+    std::vector<std::string> left;
+    for (auto& p : m.fs.tree(temp)) left.push_back(p.substr(temp.size() + 1));
+    EXPECT_EQ(left, (std::vector<std::string>{"Other-uninstall-5.exe", "Vantrel-uninstall-3.EXE",
+                                              "Vantrel-uninstall-4.exe.bak", "Vantrel-uninstall-77.exe",
+                                              "vantrel-uninstall-2.exe"}));
+}
+
+}  // namespace
+}  // namespace vantrel
