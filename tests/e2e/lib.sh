@@ -61,7 +61,7 @@ wait_for_file() {
 reset_install() { # removes the installation at a Windows path, its key and links
   rm -rf "$(cpath "$1")"
   "$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1 || true
-  find "$WINEPREFIX/drive_c/users" -name Vantrel.lnk -delete 2>/dev/null || true
+  find -L "$WINEPREFIX/drive_c/users" -name Vantrel.lnk -delete 2>/dev/null || true
 }
 
 # Wine processes show their Windows image path in the host's process list.
@@ -69,3 +69,49 @@ running_from() {
   ps -eo args= | IMAGE=$1 awk 'tolower($0) == tolower(ENVIRON["IMAGE"]) { found = 1 } END { exit !found }'
 }
 not_running_from() { ! running_from "$1"; }
+
+# Windows under Xvfb: wait for a window by its exact title, then press keys in it.
+wait_window() { # TITLE [SECONDS]: prints the window id
+  local deadline=$((SECONDS + ${2:-30})) id
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | grep -vxF -e "${IGNORE_WINDOWS:-none}" | tail -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+window_gone() { # ID [SECONDS]
+  local deadline=$((SECONDS + ${2:-30}))
+  while [ $SECONDS -lt $deadline ]; do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+answer() { # TITLE KEY: waits for the box, presses the key, waits for it to close
+  local id
+  id=$(wait_window "$1") || return 1
+  sleep 0.3
+  xdotool windowfocus "$id" 2>/dev/null
+  xdotool key --window "$id" "$2"
+  window_gone "$id" 10
+}
+
+key_exists() {
+  "$WINE" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' </dev/null >/dev/null 2>&1
+}
+
+wait_until() { # SECONDS COMMAND...: polls until the command succeeds
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ $SECONDS -lt $deadline ]; do "$@" && return 0; sleep 0.3; done
+  return 1
+}
+
+temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp*' -name 'Vantrel-uninstall-*.exe' 2>/dev/null; }
+
+copies_running() { ps -eo args= | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { found = 1 } END { exit !found }'; }
+no_copies_running() { ! copies_running; }
+user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }

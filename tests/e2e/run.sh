@@ -8,9 +8,12 @@ source "$here/../../scripts/wine-env.sh"
 source "$here/lib.sh"
 
 work=$(mktemp -d /tmp/vantrel-e2e.XXXXXX)
-trap 'wine_stop; rm -rf "$work"' EXIT
+trap 'wine_stop; xvfb_stop; rm -rf "$work"' EXIT
+xvfb_start
 wine_start "$work"
 wine_keep_desktop "$build/VantrelSetup.exe"
+# The stand-in application's own window is titled "Vantrel" like the message boxes.
+IGNORE_WINDOWS=$(wait_window Vantrel 10)
 cp "$build/VantrelSetup.exe" "$WINEPREFIX/drive_c/VantrelSetup.exe"
 
 # The payload as its files, for byte comparisons.

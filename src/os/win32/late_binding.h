@@ -31,6 +31,11 @@ public:
         return address_;
     }
     bool present() { return get() != nullptr; }
+    // Tests put a recording procedure in place of the system's.
+    void replaceForTest(Fn* address) {
+        get();
+        address_ = address;
+    }
     template <class... A>
     auto operator()(A... args) {
         return get()(args...);
