@@ -70,7 +70,8 @@ set_source_files_properties(${setup_rc} PROPERTIES
 
 add_library(vantrel_ui STATIC
   src/ui/bindings.cpp
-  src/ui/text_calls.cpp)
+  src/ui/text_calls.cpp
+  src/ui/wizard_window.cpp)
 target_link_libraries(vantrel_ui PUBLIC vantrel_win32)
 
 add_executable(VantrelSetup WIN32 src/app/main.cpp ${payload_rc} ${setup_rc})

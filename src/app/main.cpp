@@ -8,6 +8,7 @@
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
 #include "ui/message_boxes_win32.h"
+#include "ui/wizard_window.h"
 
 namespace {
 
@@ -48,5 +49,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     if (flag(args, "/S") || flag(args, "--silent"))
         return silentInstall(os, win32::embeddedPayload(), args, writeErrorLine);
+    ui::runWizard(os, win32::embeddedPayload());
     return 0;
 }

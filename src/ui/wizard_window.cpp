@@ -1,0 +1,267 @@
+#include "ui/wizard_window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <thread>
+
+#include "install/install.h"
+#include "install/location.h"
+#include "os/win32/wide.h"
+#include "ui/bindings.h"
+#include "ui/message_boxes_win32.h"
+#include "ui/text_calls.h"
+#include "ui/wizard_state.h"
+#include "wizard/decisions.h"
+#include "wizard/layout.h"
+#include "wizard/wrap.h"
+
+namespace vantrel::ui {
+namespace {
+
+namespace layout = wizard_layout;
+
+constexpr UINT kProgressMessage = WM_APP + 1;
+constexpr UINT kDoneMessage = WM_APP + 2;
+constexpr int kIdOk = 1, kIdCancel = 2, kIdBrowse = 10, kIdEdit = 11;
+
+Procedure<HRESULT WINAPI(LPVOID, DWORD)> pCoInitializeEx(ole32, "CoInitializeEx");
+
+// What the window procedure needs besides wiz: set once by runWizard.
+struct Session {
+    Platform* os = nullptr;
+    std::span<const uint8_t> payload;
+    Win32MessageBoxes boxes;
+};
+Session session;
+
+int32_t px(int32_t v) { return layout::px(v, wiz.dpi); }
+
+HWND ctl(const char* className, const std::string& text, uint32_t style, int32_t x, int32_t y, int32_t cx,
+         int32_t cy, int id, HFONT font) {
+    DWORD exStyle = (std::string(className) == "EDIT" && !(style & ES_READONLY)) ? WS_EX_CLIENTEDGE : 0;
+    u16 wideClass(className), wideText(text);
+    HWND h = pCreateWindowExW(exStyle, wideClass, wideText, style | WS_CHILD | WS_VISIBLE, px(x), px(y), px(cx),
+                              px(cy), wiz.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    pSendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), 1);
+    return h;
+}
+
+std::string wrap(const std::string& text, HFONT font, int32_t width) {
+    HDC dc = pGetDC(wiz.hwnd);
+    HGDIOBJ old = pSelectObject(dc, font);
+    std::string result = wrapText(text, px(width) - 4, [dc](const std::u16string& candidate) {
+        SIZE size{0, 0};
+        pGetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(candidate.c_str()), int(candidate.size()), &size);
+        return int32_t(size.cx);
+    });
+    pSelectObject(dc, old);
+    pReleaseDC(wiz.hwnd, dc);
+    return result;
+}
+
+bool checked(HWND control) { return pSendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void updateFree() {
+    Platform& os = *session.os;
+    std::string folder = targetDir(os, getText(wiz.edit));
+    setText(wiz.free, freeSpaceLine(folder, freeBytes(os, folder), wiz.update).text);
+}
+
+void browseFolder() {
+    wchar_t display[MAX_PATH] = {};
+    u16 title("Куда установить Vantrel?");
+    BROWSEINFOW info{};
+    info.hwndOwner = wiz.hwnd;
+    info.pszDisplayName = display;
+    info.lpszTitle = title;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE item = pSHBrowseForFolderW(&info);
+    if (!item) return;
+    wchar_t path[MAX_PATH] = {};
+    if (pSHGetPathFromIDListW(item, path))
+        setText(wiz.edit, targetDir(*session.os, win32::narrow(path, wcslen(path))));
+    pCoTaskMemFree(item);
+}
+
+void enablePage(BOOL enabled) {
+    for (HWND h : {wiz.edit, wiz.browse, wiz.desktop, wiz.start, wiz.ok, wiz.cancel}) pEnableWindow(h, enabled);
+}
+
+void installTask(std::string folder, bool desktop, HWND hwnd) {
+    Status err = install(*session.os, session.payload, folder, desktop,
+                         [hwnd](int64_t done, int64_t total, const std::string&) {
+                             pPostMessageW(hwnd, kProgressMessage, WPARAM(done), LPARAM(total));
+                         });
+    wiz.err = err;
+    pPostMessageW(hwnd, kDoneMessage, 0, 0);
+}
+
+void begin() {
+    auto folder = beginInstall(*session.os, session.boxes, getText(wiz.edit), wiz.update);
+    if (!folder) return;
+    wiz.dir = *folder;
+    wiz.busy = true;
+    enablePage(FALSE);
+    pShowWindow(wiz.bar, SW_SHOW);
+    setText(wiz.state, "Устанавливаю…");
+    bool desktop = checked(wiz.desktop);
+    std::thread(installTask, *folder, desktop, wiz.hwnd).detach();
+}
+
+void finish() {
+    wiz.busy = false;
+    if (wiz.err) {
+        setText(wiz.state, "Ошибка");
+        finishInstall(*session.os, session.boxes, wiz.err, false, wiz.dir);
+        enablePage(TRUE);
+        return;
+    }
+    setText(wiz.state, "Готово");
+    finishInstall(*session.os, session.boxes, std::nullopt, checked(wiz.start), wiz.dir);
+    pDestroyWindow(wiz.hwnd);
+}
+
+void command(WPARAM wParam) {
+    int id = LOWORD(wParam), code = HIWORD(wParam);
+    if (id == kIdOk && !wiz.busy)
+        begin();
+    else if (id == kIdCancel && !wiz.busy)
+        pDestroyWindow(wiz.hwnd);
+    else if (id == kIdBrowse)
+        browseFolder();
+    else if (id == kIdEdit && code == EN_CHANGE)
+        updateFree();
+}
+
+LRESULT colourStatic(HDC dc, HWND control) {
+    pSetBkMode(dc, TRANSPARENT);
+    if (control == wiz.free && paintsWarning(getText(wiz.free), wiz.update)) pSetTextColor(dc, RGB(192, 96, 0));
+    return reinterpret_cast<LRESULT>(wiz.white);
+}
+
+LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            pPostQuitMessage(0);
+            return 0;
+        case WM_CLOSE:
+            if (!wiz.busy) pDestroyWindow(hwnd);
+            return 0;
+        case WM_COMMAND:
+            command(wParam);
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            return colourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        case kProgressMessage:
+            pSendMessageW(wiz.bar, PBM_SETRANGE32, 0, lParam);
+            pSendMessageW(wiz.bar, PBM_SETPOS, wParam, 0);
+            return 0;
+        case kDoneMessage:
+            finish();
+            return 0;
+        default:
+            return pDefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+HWND* fieldHandle(layout::Field field) {
+    switch (field) {
+        case layout::Field::Edit: return &wiz.edit;
+        case layout::Field::Browse: return &wiz.browse;
+        case layout::Field::Free: return &wiz.free;
+        case layout::Field::Desktop: return &wiz.desktop;
+        case layout::Field::Start: return &wiz.start;
+        case layout::Field::State: return &wiz.state;
+        case layout::Field::Bar: return &wiz.bar;
+        case layout::Field::Ok: return &wiz.ok;
+        case layout::Field::Cancel: return &wiz.cancel;
+        default: return nullptr;
+    }
+}
+
+std::string controlText(layout::Text text) {
+    switch (text) {
+        case layout::Text::Heading: return layout::heading();
+        case layout::Text::Description: return wrap(layout::description(wiz.update), wiz.font, layout::kDescriptionWidth);
+        case layout::Text::Folder: return wiz.dir;
+        case layout::Text::MainButton: return layout::mainButton(wiz.update);
+        default: return layout::fixedText(text);
+    }
+}
+
+void createControls() {
+    for (const auto& c : layout::controls()) {
+        HWND h = ctl(c.className, controlText(c.text), c.style, c.x, c.y, c.cx, c.cy, c.id, c.bold ? wiz.bold : wiz.font);
+        if (HWND* field = fieldHandle(c.field)) *field = h;
+        if (c.field == layout::Field::Start) {
+            pSendMessageW(wiz.desktop, BM_SETCHECK, BST_CHECKED, 0);
+            pSendMessageW(wiz.start, BM_SETCHECK, BST_CHECKED, 0);
+        }
+        if (c.field == layout::Field::Bar) pShowWindow(wiz.bar, SW_HIDE);
+    }
+}
+
+HFONT makeFont(int32_t points, int weight) {
+    return pCreateFontW(layout::fontHeight(points, wiz.dpi), 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        L"Segoe UI");
+}
+
+}  // namespace
+
+void runWizard(Platform& os, std::span<const uint8_t> payload) {
+    session.os = &os;
+    session.payload = payload;
+
+    INITCOMMONCONTROLSEX controls{8, 0xFFFF};
+    pInitCommonControlsEx(&controls);
+    pCoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    wiz.dpi = 96;
+    if (pGetDpiForSystem.present())
+        if (UINT dpi = pGetDpiForSystem()) wiz.dpi = int32_t(dpi);
+    wiz.font = makeFont(9, 400);
+    wiz.bold = makeFont(13, 600);
+    wiz.white = pCreateSolidBrush(RGB(255, 255, 255));
+
+    HINSTANCE module = pGetModuleHandleW(nullptr);
+    HICON icon = pLoadIconW(module, MAKEINTRESOURCEW(1));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = wndProc;
+    wc.hInstance = module;
+    wc.hIcon = icon;
+    wc.hIconSm = icon;
+    wc.hCursor = pLoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = wiz.white;
+    wc.lpszClassName = L"VantrelSetup";
+    pRegisterClassExW(&wc);
+
+    wiz.dir = defaultDir(os);
+    wiz.update = !installed(os).empty();
+
+    RECT r{0, 0, px(layout::kClientWidth), px(layout::kClientHeight)};
+    pAdjustWindowRectEx(&r, layout::kWindowStyle, FALSE, 0);
+    int32_t w = r.right - r.left, h = r.bottom - r.top;
+    int32_t x = layout::centred(pGetSystemMetrics(SM_CXSCREEN), w);
+    int32_t y = layout::centred(pGetSystemMetrics(SM_CYSCREEN), h);
+    u16 title(layout::windowTitle(wiz.update));
+    wiz.hwnd = pCreateWindowExW(0, L"VantrelSetup", title, layout::kWindowStyle, x, y, w, h, nullptr, nullptr, module,
+                                nullptr);
+    createControls();
+    updateFree();
+    pShowWindow(wiz.hwnd, SW_SHOW);
+    pSetFocus(wiz.ok);
+
+    MSG msg;
+    while (true) {
+        BOOL got = pGetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || int32_t(got) == -1) break;
+        if (pIsDialogMessageW(wiz.hwnd, &msg)) continue;
+        pTranslateMessage(&msg);
+        pDispatchMessageW(&msg);
+    }
+}
+
+}  // namespace vantrel::ui

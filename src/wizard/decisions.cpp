@@ -1,0 +1,66 @@
+#include "wizard/decisions.h"
+
+#include "core/text.h"
+#include "install/location.h"
+#include "install/processes.h"
+#include "install/product.h"
+
+namespace vantrel {
+namespace {
+
+const std::string kTitle = product::kDisplayName;
+
+double gibibytes(uint64_t bytes) { return double(bytes) / double(uint64_t(1) << 30); }
+
+}  // namespace
+
+FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update) {
+    double free = gibibytes(freeBytes);
+    std::string text = fillIn(fillIn("Будет установлено в %s · свободно %.0f ГБ", folder), formatWhole(free));
+    bool warns = !update && free < kNeededGiB;
+    if (warns) text += fillIn(" — мало, нужно около %d ГБ", std::to_string(kNeededGiB));
+    return {text, warns};
+}
+
+bool paintsWarning(const std::string& lineText, bool update) {
+    return !update && lineText.find("мало") != std::string::npos;
+}
+
+std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText, bool update) {
+    std::string folder = targetDir(os, editText);
+    if (folder.empty() || folder.find(":\\") == std::string::npos) {
+        boxes.show(kTitle, "Укажите полный путь к папке, например D:\\Vantrel", box::kWarning);
+        return std::nullopt;
+    }
+    if (!runningIn(os, folder).empty()) {
+        if (boxes.show(kTitle,
+                       "Vantrel сейчас запущена из этой папки. Закрыть её и продолжить?\n\nИдущие генерации прервутся.",
+                       box::kQuestion) != box::kYes)
+            return std::nullopt;
+        stopRunning(os, folder);
+    }
+    double free = gibibytes(freeBytes(os, folder));
+    if (!update && free < kNeededGiB) {
+        std::string question = fillIn(
+            fillIn("На диске свободно %.0f ГБ, а при первом запуске программа скачает около %d ГБ.\n\n"
+                   "Всё равно установить сюда?",
+                   formatWhole(free)),
+            std::to_string(kNeededGiB));
+        if (boxes.show(kTitle, question, box::kWarningYesNo) != box::kYes) return std::nullopt;
+    }
+    return folder;
+}
+
+bool finishInstall(Platform& os, MessageBoxes& boxes, const Status& err, bool launchAfter, const std::string& dir) {
+    if (err) {
+        boxes.show(kTitle, "Установка не завершена:\n\n" + err->text, box::kError);
+        return false;
+    }
+    if (launchAfter)
+        launch(os, dir);
+    else
+        boxes.show(kTitle, "Vantrel установлена в\n" + dir + "\n\nЗапуск — ярлык в меню «Пуск».", box::kInformation);
+    return true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,29 @@
+#pragma once
+// What the wizard decides, apart from drawing: the free-space line, whether an
+// installation may begin, and what to do when it has ended.
+#include <optional>
+#include <string>
+
+#include "os/message_boxes.h"
+#include "os/platform.h"
+
+namespace vantrel {
+
+inline constexpr int kNeededGiB = 60;
+
+struct FreeSpaceLine {
+    std::string text;
+    bool warns;  // the low-space remark is part of the text
+};
+FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update);
+// The line is drawn dark orange in a fresh install whenever it says "мало".
+bool paintsWarning(const std::string& lineText, bool update);
+
+// The checks of the install button: the folder to install into, or nullopt
+// when the user must first do something else. May stop running programs.
+std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText, bool update);
+
+// After the installation task: shows the outcome; true when the wizard closes.
+bool finishInstall(Platform& os, MessageBoxes& boxes, const Status& err, bool launchAfter, const std::string& dir);
+
+}  // namespace vantrel

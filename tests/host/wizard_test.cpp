@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "fake_platform.h"
+#include "wizard/decisions.h"
+#include "wizard/layout.h"
+#include "wizard/wrap.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+namespace layout = wizard_layout;
+constexpr uint64_t GiB = uint64_t(1) << 30;
+
+TEST(WizardLayout, ScalingAndFontsAtCommonDpis) {
+    struct Case {
+        int32_t dpi, width, height, regular, heading, limit;
+    } cases[] = {{96, 580, 372, -12, -17, 528}, {120, 725, 465, -15, -22, 661}, {144, 870, 558, -18, -26, 794}};
+    for (auto& c : cases) {
+        EXPECT_EQ(layout::px(layout::kClientWidth, c.dpi), c.width) << c.dpi;
+        EXPECT_EQ(layout::px(layout::kClientHeight, c.dpi), c.height) << c.dpi;
+        EXPECT_EQ(layout::fontHeight(9, c.dpi), c.regular) << c.dpi;
+        EXPECT_EQ(layout::fontHeight(13, c.dpi), c.heading) << c.dpi;
+        EXPECT_EQ(layout::px(layout::kDescriptionWidth, c.dpi) - 4, c.limit) << c.dpi;
+    }
+    EXPECT_EQ(layout::px(452, 120), 565);
+    EXPECT_EQ(layout::px(104, 120), 130);
+    EXPECT_EQ(layout::px(14, 144), 21);
+}
+
+TEST(WizardLayout, CentringTruncatesTowardZero) {
+    EXPECT_EQ(layout::centred(1920, 596), 662);
+    EXPECT_EQ(layout::centred(1921, 596), 662);
+    EXPECT_EQ(layout::centred(500, 597), -48) << "a small screen gives a negative position";
+    EXPECT_EQ(layout::centred(500, 598), -49);
+}
+
+TEST(WizardLayout, TwelveControlsWithIdsAndTexts) {
+    const auto& c = layout::controls();
+    EXPECT_EQ(std::string(c[3].className), "EDIT");
+    EXPECT_EQ(c[3].id, 11);
+    EXPECT_EQ(c[10].id, 1);
+    EXPECT_EQ(c[11].id, 2);
+    EXPECT_EQ(c[4].id, 10);
+    EXPECT_EQ(std::string(c[9].className), "msctls_progress32");
+    EXPECT_EQ(layout::windowTitle(false), "Установка Vantrel");
+    EXPECT_EQ(layout::windowTitle(true), "Обновление Vantrel");
+    EXPECT_EQ(layout::heading(), "Vantrel 1.0.0");
+    EXPECT_EQ(layout::mainButton(true), "Обновить");
+    EXPECT_EQ(layout::mainButton(false), "Установить");
+}
+
+// Every character is 10 pixels wide.
+int32_t tenPerChar(const std::u16string& s) { return int32_t(s.size()) * 10; }
+
+TEST(Wrap, GreedyLinesThatNeverBreakAWord) {
+    struct Case {
+        const char* text;
+        int32_t limit;
+        const char* expected;
+    } cases[] = {
+        {"", 100, ""},
+        {" \t\r\n ", 100, ""},
+        {"word", 10, "word"},
+        {"  two   words\r\nhere\t", 1000, "two words here"},
+        {"aaa bbb ccc", 70, "aaa bbb\r\nccc"},
+        {"aaa bbb ccc", 69, "aaa\r\nbbb\r\nccc"},
+        {"a verylongwordindeed b", 50, "a\r\nverylongwordindeed\r\nb"},
+        {"Чат рисует", 100, "Чат рисует"},
+    };
+    for (auto& c : cases) EXPECT_EQ(wrapText(c.text, c.limit, tenPerChar), c.expected) << c.text << " @" << c.limit;
+}
+
+TEST(FreeSpace, LineAndWarning) {
+    auto low = freeSpaceLine("D:\\Vantrel", uint64_t(59.6 * GiB), false);
+    EXPECT_EQ(low.text, "Будет установлено в D:\\Vantrel · свободно 60 ГБ — мало, нужно около 60 ГБ");
+    EXPECT_TRUE(low.warns);
+    EXPECT_TRUE(paintsWarning(low.text, false));
+    auto exact = freeSpaceLine("D:\\Vantrel", 60 * GiB, false);
+    EXPECT_EQ(exact.text, "Будет установлено в D:\\Vantrel · свободно 60 ГБ");
+    EXPECT_FALSE(exact.warns);
+    auto update = freeSpaceLine("D:\\Vantrel", GiB, true);
+    EXPECT_FALSE(update.warns);
+    EXPECT_FALSE(paintsWarning(update.text, true));
+    EXPECT_EQ(freeSpaceLine("D:\\Vantrel", 0, false).text,
+              "Будет установлено в D:\\Vantrel · свободно 0 ГБ — мало, нужно около 60 ГБ");
+    EXPECT_TRUE(paintsWarning(freeSpaceLine("D:\\мало места", 900 * GiB, false).text, false))
+        << "a folder named with the word colours the line too";
+    EXPECT_EQ(freeSpaceLine("D:\\V", uint64_t(2.5 * GiB), true).text, "Будет установлено в D:\\V · свободно 2 ГБ")
+        << "halves to even";
+}
+
+class ScriptedBoxes : public MessageBoxes {
+public:
+    std::deque<int> answers;
+    std::vector<std::pair<std::string, unsigned>> shown;
+    int show(const std::string&, const std::string& text, unsigned style) override {
+        shown.push_back({text, style});
+        if (answers.empty()) return box::kOk;
+        int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+TEST(BeginInstall, RejectsFoldersThatAreNotFullPaths) {
+    for (const char* typed : {"", "Apps", "\\\\server\\share\\Apps", "   "}) {
+        FakeMachine m;
+        ScriptedBoxes boxes;
+        EXPECT_FALSE(beginInstall(m.os, boxes, typed, false)) << typed;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].first, "Укажите полный путь к папке, например D:\\Vantrel");
+        EXPECT_EQ(boxes.shown[0].second, 48u);
+    }
+}
+
+TEST(BeginInstall, AsksBeforeStoppingTheApplicationAndOnLowSpace) {
+    FakeMachine m;
+    m.drives.drives['C'].free = 10 * GiB;
+    m.fs.addFile("C:\\V\\Vantrel.exe", "x");
+    m.processes.running = {{60, "C:\\V\\Vantrel.exe"}};
+    ScriptedBoxes declined;
+    declined.answers = {box::kNo};
+    EXPECT_FALSE(beginInstall(m.os, declined, "C:\\V", false));
+    EXPECT_TRUE(m.processes.exists(60)) << "declined: nothing is stopped";
+    EXPECT_EQ(declined.shown[0].second, 36u);
+
+    ScriptedBoxes agreed;
+    agreed.answers = {box::kYes, box::kNo};
+    EXPECT_FALSE(beginInstall(m.os, agreed, "C:\\V", false)) << "the low-space question declined";
+    EXPECT_FALSE(m.processes.exists(60)) << "the application was already closed";
+    ASSERT_EQ(agreed.shown.size(), 2u);
+    EXPECT_EQ(agreed.shown[1].first,
+              "На диске свободно 10 ГБ, а при первом запуске программа скачает около 60 ГБ.\n\nВсё равно установить сюда?");
+    EXPECT_EQ(agreed.shown[1].second, 308u);
+
+    ScriptedBoxes yes;
+    yes.answers = {box::kYes};
+    EXPECT_EQ(beginInstall(m.os, yes, " C:\\V\\ ", false), "C:\\V");
+}
+
+TEST(BeginInstall, UpdateModeNeverWarnsAboutSpace) {
+    FakeMachine m;
+    m.drives.drives['C'].free = GiB;
+    ScriptedBoxes boxes;
+    EXPECT_EQ(beginInstall(m.os, boxes, "C:\\New", true), "C:\\New");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(FinishInstall, ReportsOrLaunches) {
+    FakeMachine m;
+    ScriptedBoxes boxes;
+    EXPECT_FALSE(finishInstall(m.os, boxes, Error{"запись в реестр: Отказано в доступе"}, true, "C:\\V"));
+    EXPECT_EQ(boxes.shown[0].first, "Установка не завершена:\n\nзапись в реестр: Отказано в доступе");
+    EXPECT_EQ(boxes.shown[0].second, 16u);
+    EXPECT_TRUE(m.processes.log.empty());
+
+    ScriptedBoxes quiet;
+    EXPECT_TRUE(finishInstall(m.os, quiet, std::nullopt, true, "C:\\V"));
+    EXPECT_TRUE(quiet.shown.empty());
+    ASSERT_EQ(m.processes.log.size(), 1u);
+    EXPECT_TRUE(m.processes.log[0].starts_with("start C:\\V\\Vantrel.exe"));
+
+    ScriptedBoxes info;
+    EXPECT_TRUE(finishInstall(m.os, info, std::nullopt, false, "C:\\V"));
+    EXPECT_EQ(info.shown[0].first, "Vantrel установлена в\nC:\\V\n\nЗапуск — ярлык в меню «Пуск».");
+    EXPECT_EQ(info.shown[0].second, 64u);
+}
+
+}  // namespace
+}  // namespace vantrel
