@@ -72,7 +72,7 @@ add_library(vantrel_ui STATIC
   src/ui/bindings.cpp
   src/ui/text_calls.cpp
   src/ui/wizard_window.cpp)
-target_link_libraries(vantrel_ui PUBLIC vantrel_win32)
+target_link_libraries(vantrel_ui PUBLIC vantrel_install vantrel_win32)
 
 add_executable(VantrelSetup WIN32 src/app/main.cpp ${payload_rc} ${setup_rc})
 add_dependencies(VantrelSetup setup_icon)

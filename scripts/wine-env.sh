@@ -18,19 +18,17 @@ wine_start() {
 
 # Wine starts the desktop window process on first use and ends it when the last
 # window is gone; it inherits the stdout of whichever process needed it, so a
-# harness reading that pipe to its end (ctest) would wait forever. One silent
-# install puts the stand-in application into C:\keeper, whose window, started
-# here detached from every pipe, keeps the desktop process alive until
-# wine_stop. The install's registry entry and shortcut are removed again.
+# harness reading that pipe to its end (ctest, a pipe into tail) would wait
+# forever. A copy of the stand-in application in C:\keeper, started here
+# detached from every pipe, keeps the desktop process alive until wine_stop.
 wine_keep_desktop() {
-  local setup=$1
-  cp "$setup" "$WINEPREFIX/drive_c/keeper-setup.exe"
-  ( cd "$WINEPREFIX/drive_c" && setsid "$WINE" 'C:\keeper-setup.exe' /S --dir 'C:\keeper' </dev/null >/dev/null 2>&1 )
-  ( cd "$WINEPREFIX/drive_c" && setsid "$WINE" 'C:\keeper\Vantrel.exe' </dev/null >/dev/null 2>&1 & )
+  local app=$1
+  mkdir -p "$WINEPREFIX/drive_c/keeper"
+  cp "$app" "$WINEPREFIX/drive_c/keeper/Vantrel.exe"
+  rm -f "$WINEPREFIX/drive_c/keeper/data/logs/launcher.log"
+  ( cd "$WINEPREFIX/drive_c/keeper" && setsid "$WINE" 'C:\keeper\Vantrel.exe' </dev/null >/dev/null 2>&1 & )
   for _ in $(seq 100); do [ -f "$WINEPREFIX/drive_c/keeper/data/logs/launcher.log" ] && break; sleep 0.1; done
-  "$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1 || true
-  find "$WINEPREFIX/drive_c/users" -name Vantrel.lnk -delete 2>/dev/null || true
-  rm -f "$WINEPREFIX/drive_c/keeper-setup.exe"
+  sleep 0.5
 }
 
 wine_stop() {
@@ -60,4 +58,15 @@ xvfb_start() {
 xvfb_stop() {
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=
+}
+
+# Sets the prefix's system DPI (96, 120, 144) and restarts its server so that
+# the next process sees it; the desktop keeper is started again with APP.
+wine_set_dpi() {
+  local dpi=$1 setup=$2
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
+  wine_keep_desktop "$setup"
 }

@@ -11,7 +11,7 @@ work=$(mktemp -d /tmp/vantrel-e2e.XXXXXX)
 trap 'wine_stop; xvfb_stop; rm -rf "$work"' EXIT
 xvfb_start
 wine_start "$work"
-wine_keep_desktop "$build/VantrelSetup.exe"
+wine_keep_desktop "$build/app/Vantrel.exe"
 # The stand-in application's own window is titled "Vantrel" like the message boxes.
 IGNORE_WINDOWS=$(wait_window Vantrel 10)
 cp "$build/VantrelSetup.exe" "$WINEPREFIX/drive_c/VantrelSetup.exe"

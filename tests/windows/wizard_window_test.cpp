@@ -1,0 +1,111 @@
+// The real wizard window of the built VantrelSetup.exe, read back control by
+// control at the system DPI the prefix was started with.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "os/win32/wide.h"
+#include "wizard/layout.h"
+
+namespace vantrel {
+namespace {
+
+namespace layout = wizard_layout;
+
+std::string className(HWND h) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(h, name, 64);
+    return win32::narrow(name, wcslen(name));
+}
+
+// WM_GETTEXT, since GetWindowText does not read controls of another process.
+std::string windowText(HWND h) {
+    wchar_t text[1024] = {};
+    ::SendMessageW(h, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    return win32::narrow(text, wcslen(text));
+}
+
+class WizardWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::SetProcessDPIAware();  // read physical pixels, as the DPI-aware wizard lays them out
+        STARTUPINFOW si{sizeof si};
+        std::wstring line = L"\"" VANTREL_SETUP_EXE_W L"\"";
+        ASSERT_TRUE(::CreateProcessW(VANTREL_SETUP_EXE_W, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                     &si, &process));
+        for (int i = 0; i < 200 && !(window = ::FindWindowW(L"VantrelSetup", nullptr)); ++i) ::Sleep(50);
+        ASSERT_NE(window, nullptr) << "the wizard window did not appear";
+        ::Sleep(300);
+    }
+    void TearDown() override {
+        if (window) ::PostMessageW(window, WM_CLOSE, 0, 0);
+        if (process.hProcess) {
+            EXPECT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "closing the idle wizard ends it";
+            DWORD code = 99;
+            ::GetExitCodeProcess(process.hProcess, &code);
+            EXPECT_EQ(code, 0u);
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+        }
+    }
+    PROCESS_INFORMATION process{};
+    HWND window = nullptr;
+};
+
+TEST_F(WizardWindow, LayoutMatchesTheTableAtTheSystemDpi) {
+    const int32_t dpi = int32_t(::GetDpiForSystem());
+    std::printf("system DPI %d\n", int(dpi));
+    auto px = [dpi](int32_t v) { return layout::px(v, dpi); };
+    RECT client;
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, px(580)) << "dpi " << dpi;
+    EXPECT_EQ(client.bottom, px(372)) << "dpi " << dpi;
+    EXPECT_EQ(uint32_t(::GetWindowLongW(window, GWL_STYLE)) & 0xCF0000u, 0xCA0000u);
+    EXPECT_EQ(windowText(window), "Установка Vantrel");
+
+    HWND child = ::GetWindow(window, GW_CHILD);
+    for (const auto& spec : layout::controls()) {
+        ASSERT_NE(child, nullptr);
+        SCOPED_TRACE(std::string(spec.className) + " at " + std::to_string(spec.x) + "," + std::to_string(spec.y));
+        EXPECT_TRUE(_stricmp(className(child).c_str(), spec.className) == 0) << className(child);
+        EXPECT_EQ(::GetDlgCtrlID(child), spec.id);
+        uint32_t style = uint32_t(::GetWindowLongW(child, GWL_STYLE));
+        EXPECT_EQ(style & spec.style, spec.style);
+        EXPECT_TRUE(style & WS_CHILD);
+        EXPECT_EQ(bool(style & WS_VISIBLE), spec.field != layout::Field::Bar) << "only the progress bar is hidden";
+        uint32_t exStyle = uint32_t(::GetWindowLongW(child, GWL_EXSTYLE));
+        EXPECT_EQ(bool(exStyle & WS_EX_CLIENTEDGE), spec.field == layout::Field::Edit);
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, px(spec.x));
+        EXPECT_EQ(r.top, px(spec.y));
+        EXPECT_EQ(r.right - r.left, px(spec.cx));
+        EXPECT_EQ(r.bottom - r.top, px(spec.cy));
+        std::string text = windowText(child);
+        switch (spec.text) {
+            case layout::Text::Heading: EXPECT_EQ(text, "Vantrel 1.0.0"); break;
+            case layout::Text::MainButton: EXPECT_EQ(text, "Установить"); break;
+            case layout::Text::Description:
+                EXPECT_TRUE(text.starts_with("Чат, который рисует")) << text;
+                EXPECT_NE(text.find("\r\n"), std::string::npos) << "wrapped";
+                break;
+            case layout::Text::Folder: EXPECT_TRUE(text.ends_with("\\Vantrel")) << text; break;
+            case layout::Text::Empty:
+                if (spec.field == layout::Field::Free) EXPECT_TRUE(text.starts_with("Будет установлено в ")) << text;
+                break;
+            default: EXPECT_EQ(text, layout::fixedText(spec.text));
+        }
+        if (spec.field == layout::Field::Desktop || spec.field == layout::Field::Start)
+            EXPECT_EQ(::SendMessageW(child, BM_GETCHECK, 0, 0), BST_CHECKED);
+        child = ::GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(child, nullptr) << "exactly twelve controls";
+
+}
+
+}  // namespace
+}  // namespace vantrel
