@@ -115,3 +115,5 @@ temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp*' -name 'Vantrel-u
 copies_running() { ps -eo args= | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { found = 1 } END { exit !found }'; }
 no_copies_running() { ! copies_running; }
 user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
+
+payload_bytes() { find "$expected" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }'; }

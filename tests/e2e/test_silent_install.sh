@@ -72,7 +72,7 @@ test_silent_install_registers_and_makes_a_working_shortcut() {
   check "NoModify" [ "$(reg_value NoModify)" = "    NoModify    REG_DWORD    0x1" ]
   check "NoRepair" [ "$(reg_value NoRepair)" = "    NoRepair    REG_DWORD    0x1" ]
   local kib
-  kib=$(( $(find "$expected" -type f -printf '%s\n' | paste -sd+ | bc) / 1024 ))
+  kib=$(( $(payload_bytes) / 1024 ))
   check "EstimatedSize is the payload in KiB" [ "$(reg_value EstimatedSize | awk '{print $3}')" = "$(printf '0x%x' "$kib")" ]
   check "the system's list of programs shows Vantrel" \
     sh -c "'$WINE' uninstaller --list </dev/null 2>/dev/null | grep -q Vantrel"
@@ -118,7 +118,7 @@ test_update_keeps_user_data_byte_for_byte() {
   check "program files replaced" cmp -s "$expected/README.md" "$root/README.md"
   check "Vantrel.exe replaced" cmp -s "$expected/Vantrel.exe" "$root/Vantrel.exe"
   local kib
-  kib=$(( ($(find "$expected" -type f -printf '%s\n' | paste -sd+ | bc) - $(stat -c %s "$expected/config/settings.env")) / 1024 ))
+  kib=$(( ($(payload_bytes) - $(stat -c %s "$expected/config/settings.env")) / 1024 ))
   check "EstimatedSize counts only what this run wrote" \
     [ "$(reg_value EstimatedSize | awk '{print $3}')" = "$(printf '0x%x' "$kib")" ]
   reset_install 'C:\Upd'

@@ -67,26 +67,26 @@ TEST_F(WizardWindow, LayoutMatchesTheTableAtTheSystemDpi) {
     EXPECT_EQ(windowText(window), "Установка Vantrel");
 
     HWND child = ::GetWindow(window, GW_CHILD);
-    for (const auto& spec : layout::controls()) {
+    for (const auto& want : layout::controls()) {
         ASSERT_NE(child, nullptr);
-        SCOPED_TRACE(std::string(spec.className) + " at " + std::to_string(spec.x) + "," + std::to_string(spec.y));
-        EXPECT_TRUE(_stricmp(className(child).c_str(), spec.className) == 0) << className(child);
-        EXPECT_EQ(::GetDlgCtrlID(child), spec.id);
+        SCOPED_TRACE(std::string(want.className) + " at " + std::to_string(want.x) + "," + std::to_string(want.y));
+        EXPECT_TRUE(_stricmp(className(child).c_str(), want.className) == 0) << className(child);
+        EXPECT_EQ(::GetDlgCtrlID(child), want.id);
         uint32_t style = uint32_t(::GetWindowLongW(child, GWL_STYLE));
-        EXPECT_EQ(style & spec.style, spec.style);
+        EXPECT_EQ(style & want.style, want.style);
         EXPECT_TRUE(style & WS_CHILD);
-        EXPECT_EQ(bool(style & WS_VISIBLE), spec.field != layout::Field::Bar) << "only the progress bar is hidden";
+        EXPECT_EQ(bool(style & WS_VISIBLE), want.field != layout::Field::Bar) << "only the progress bar is hidden";
         uint32_t exStyle = uint32_t(::GetWindowLongW(child, GWL_EXSTYLE));
-        EXPECT_EQ(bool(exStyle & WS_EX_CLIENTEDGE), spec.field == layout::Field::Edit);
+        EXPECT_EQ(bool(exStyle & WS_EX_CLIENTEDGE), want.field == layout::Field::Edit);
         RECT r;
         ::GetWindowRect(child, &r);
         ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, px(spec.x));
-        EXPECT_EQ(r.top, px(spec.y));
-        EXPECT_EQ(r.right - r.left, px(spec.cx));
-        EXPECT_EQ(r.bottom - r.top, px(spec.cy));
+        EXPECT_EQ(r.left, px(want.x));
+        EXPECT_EQ(r.top, px(want.y));
+        EXPECT_EQ(r.right - r.left, px(want.cx));
+        EXPECT_EQ(r.bottom - r.top, px(want.cy));
         std::string text = windowText(child);
-        switch (spec.text) {
+        switch (want.text) {
             case layout::Text::Heading: EXPECT_EQ(text, "Vantrel 1.0.0"); break;
             case layout::Text::MainButton: EXPECT_EQ(text, "Установить"); break;
             case layout::Text::Description:
@@ -95,11 +95,11 @@ TEST_F(WizardWindow, LayoutMatchesTheTableAtTheSystemDpi) {
                 break;
             case layout::Text::Folder: EXPECT_TRUE(text.ends_with("\\Vantrel")) << text; break;
             case layout::Text::Empty:
-                if (spec.field == layout::Field::Free) EXPECT_TRUE(text.starts_with("Будет установлено в ")) << text;
+                if (want.field == layout::Field::Free) EXPECT_TRUE(text.starts_with("Будет установлено в ")) << text;
                 break;
-            default: EXPECT_EQ(text, layout::fixedText(spec.text));
+            default: EXPECT_EQ(text, layout::fixedText(want.text));
         }
-        if (spec.field == layout::Field::Desktop || spec.field == layout::Field::Start)
+        if (want.field == layout::Field::Desktop || want.field == layout::Field::Start)
             EXPECT_EQ(::SendMessageW(child, BM_GETCHECK, 0, 0), BST_CHECKED);
         child = ::GetWindow(child, GW_HWNDNEXT);
     }
