@@ -254,7 +254,7 @@ Result<std::unique_ptr<ZipEntryReader>> ZipArchive::openEntry(const ZipEntry& e)
         return std::make_unique<StoredReader>(span, e.crc32);
     }
     auto reader = std::make_unique<InflateReader>(span, e.size, e.crc32);
-    if (auto err = reader->init()) return std::unexpected(*err);
+    if (auto err = reader->init()) return failure(*err);
     return reader;
 }
 

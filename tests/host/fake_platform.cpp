@@ -123,7 +123,7 @@ Status FakeFileSystem::makeFolders(const std::string& path) {
 
 Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder) {
     FakeNode* n = node(folder);
-    if (!n || !n->folder) return std::unexpected(missing());
+    if (!n || !n->folder) return failure(missing());
     std::vector<FolderEntry> out;
     for (auto& k : childrenKeys(key(folder))) {
         FakeNode& c = nodes_[k];
@@ -133,12 +133,12 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
 }
 
 Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& path) {
-    if (failCreate.count(key(path))) return std::unexpected(denied());
-    if (!parentIsFolder(path)) return std::unexpected(Error{"Не удаётся найти указанный путь"});
+    if (failCreate.count(key(path))) return failure(denied());
+    if (!parentIsFolder(path)) return failure(Error{"Не удаётся найти указанный путь"});
     if (FakeNode* n = node(path)) {
-        if (n->folder) return std::unexpected(denied());
-        if (n->locked) return std::unexpected(busy());
-        if (n->readOnly) return std::unexpected(denied());
+        if (n->folder) return failure(denied());
+        if (n->locked) return failure(busy());
+        if (n->readOnly) return failure(denied());
         n->data.clear();
     } else {
         nodes_[key(path)] = FakeNode{winpath::clean(path)};
@@ -148,7 +148,7 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& pa
 
 Result<std::unique_ptr<InputFile>> FakeFileSystem::openRead(const std::string& path) {
     FakeNode* n = node(path);
-    if (!n || n->folder) return std::unexpected(missing());
+    if (!n || n->folder) return failure(missing());
     return std::make_unique<FakeInput>(n->data);
 }
 
@@ -239,7 +239,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<RegistryKey>> FakeRegistry::createKey(const std::string& key) {
-    if (failCreate) return std::unexpected(Error{"Отказано в доступе"});
+    if (failCreate) return failure(Error{"Отказано в доступе"});
     return std::make_unique<FakeKey>(keys[caseFold(key)]);
 }
 

@@ -20,12 +20,12 @@ std::vector<uint8_t> readFixture(const std::string& name) {
 // Reads a whole entry through a small buffer; the error text on failure.
 Result<std::string> readAll(const ZipArchive& zip, const ZipEntry& e) {
     auto reader = zip.openEntry(e);
-    if (!reader) return std::unexpected(reader.error());
+    if (!reader) return failure(reader.error());
     std::string out;
     uint8_t buffer[1000];
     while (true) {
         auto n = (*reader)->read(buffer, sizeof buffer);
-        if (!n) return std::unexpected(n.error());
+        if (!n) return failure(n.error());
         if (*n == 0) return out;
         out.append(reinterpret_cast<char*>(buffer), *n);
     }

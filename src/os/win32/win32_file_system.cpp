@@ -45,7 +45,7 @@ public:
     explicit Win32InputFile(FileHandle h) : h_(std::move(h)) {}
     Result<size_t> read(uint8_t* buffer, size_t capacity) override {
         DWORD got = 0, want = capacity > (1u << 30) ? (1u << 30) : DWORD(capacity);
-        if (!::ReadFile(h_.get(), buffer, want, &got, nullptr)) return std::unexpected(lastError());
+        if (!::ReadFile(h_.get(), buffer, want, &got, nullptr)) return failure(lastError());
         return size_t(got);
     }
 
@@ -109,7 +109,7 @@ Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder
     std::wstring pattern = wide(winpath::join({folder, "*"}));
     FileHandle find(
         ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-    if (!find) return std::unexpected(lastError());
+    if (!find) return failure(lastError());
     std::vector<FolderEntry> entries;
     do {
         std::wstring name = data.cFileName;
@@ -122,14 +122,14 @@ Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder
 Result<std::unique_ptr<OutputFile>> Win32FileSystem::create(const std::string& path) {
     FileHandle h(::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h) return std::unexpected(lastError());
+    if (!h) return failure(lastError());
     return std::make_unique<Win32OutputFile>(std::move(h));
 }
 
 Result<std::unique_ptr<InputFile>> Win32FileSystem::openRead(const std::string& path) {
     FileHandle h(::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h) return std::unexpected(lastError());
+    if (!h) return failure(lastError());
     return std::make_unique<Win32InputFile>(std::move(h));
 }
 

@@ -64,7 +64,7 @@ Result<std::unique_ptr<RegistryKey>> Win32Registry::createKey(const std::string&
     RegKey h;
     LSTATUS rc = ::RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                    KEY_SET_VALUE, nullptr, h.put(), nullptr);
-    if (rc != ERROR_SUCCESS) return std::unexpected(systemError(DWORD(rc)));
+    if (rc != ERROR_SUCCESS) return failure(systemError(DWORD(rc)));
     return std::make_unique<Win32RegistryKey>(std::move(h));
 }
 

@@ -1,0 +1,49 @@
+// Fuzzes the path rules, the case rules and the argument look-ups. Besides
+// crashes it checks properties that must hold for every input: cleaning is
+// idempotent, and quoting round-trips through the Windows splitting.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/args.h"
+#include "core/text.h"
+#include "core/winpath.h"
+
+using namespace vantrel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string input(reinterpret_cast<const char*>(data), size);
+
+    std::string cleaned = winpath::clean(input);
+    if (winpath::clean(cleaned) != cleaned) std::abort();
+    (void)winpath::parent(input);
+    (void)winpath::lastElement(input);
+    (void)winpath::isRoot(input);
+    (void)winpath::isAbsolute(input);
+    size_t half = input.size() / 2;
+    (void)winpath::join({input.substr(0, half), input.substr(half)});
+
+    (void)toLower(input);
+    (void)equalFold(input, caseFold(input));
+    (void)fromUtf16(toUtf16(input));
+
+    // Elements separated by NUL bytes; the program name stays simple.
+    Args argv = {"C:\\Program Files\\prog.exe"};
+    std::string element;
+    for (char c : input) {
+        if (c == '\0') {
+            argv.push_back(element);
+            element.clear();
+        } else {
+            element += c;
+        }
+    }
+    argv.push_back(element);
+    if (splitCommandLine(buildCommandLine(argv)) != argv) std::abort();
+    Args rest(argv.begin() + 1, argv.end());
+    (void)flag(rest, "--uninstall");
+    (void)value(rest, "--dir");
+    (void)parseDecimal(element);
+    return 0;
+}
