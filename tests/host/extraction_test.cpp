@@ -78,6 +78,27 @@ TEST(Extraction, SkipsUnsafeNamesButReportsThem) {
     EXPECT_EQ(run.result.bytesWritten, 2u);
 }
 
+TEST(Extraction, HostileNamesNeverLeaveTheInstallFolder) {
+    FakeMachine m;
+    m.drives.add('D', 3, 1);
+    ZipBuilder b;
+    const char* names[] = {"C:/evil.txt",         "D:\\evil.txt",       "\\\\server\\share\\x.txt", "//server/share/y.txt",
+                           "a:stream.txt",        "CON",                 "NUL.txt",                  "trailing. ",
+                           "..",                  "dir/..",              "\\..\\up.txt",             "x/../../../../up.txt"};
+    for (const char* name : names) b.add(name, "x");
+    b.add(std::string(300, 'n'), "long");
+    auto run = extractInto(m, b.build(), "C:\\Apps\\Vantrel");
+    ASSERT_FALSE(run.result.error);
+    EXPECT_EQ(run.calls.size(), std::size(names) + 2);
+    for (const std::string& path : m.fs.tree("C:\\")) {
+        if (path.starts_with("C:\\Users")) continue;  // the machine's own folders
+        EXPECT_TRUE(path == "C:\\Apps" || path.starts_with("C:\\Apps\\Vantrel")) << path;
+    }
+    EXPECT_TRUE(m.fs.tree("D:\\").empty());
+    EXPECT_TRUE(m.fs.exists("C:\\Apps\\Vantrel\\C:\\evil.txt")) << "a drive letter inside a name stays a name";
+    EXPECT_TRUE(m.fs.exists("C:\\Apps\\Vantrel\\server\\share\\x.txt"));
+}
+
 TEST(Extraction, SparesExistingUserFilesOnly) {
     FakeMachine m;
     m.fs.addFile("C:\\V\\config\\settings.env", "mine");

@@ -111,6 +111,33 @@ TEST_F(Win32Test, TargetHeldOpenFailsAllTenAttempts) {
     EXPECT_EQ(read(target + ".new"), "new");
 }
 
+// Each hostile name alone: written inside the folder, or refused with an error
+// that names the entry; never anything outside.
+TEST_F(Win32Test, HostileNamesStayInsideOrFailNamingTheEntry) {
+    const std::string outside = dir + "\\outside";
+    const std::string inside = outside + "\\Vantrel";
+    const std::string longName(300, 'n');
+    const char* names[] = {"C:/evil1.txt", "C:evil2.txt", "\\\\?\\C:\\evil3.txt", "\\\\server\\share\\evil4.txt",
+                           "a:stream.txt", "CON",         "NUL.txt",           "trailing. ",
+                           "..\\evil5.txt", "sub\\..\\..\\evil6.txt", longName.c_str()};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        fs.removeAll(outside);
+        ASSERT_FALSE(fs.makeFolders(inside));
+        auto bytes = testing::ZipBuilder().add(name, "hostile").build();
+        auto zip = ZipArchive::open(bytes);
+        ASSERT_TRUE(zip);
+        clock.sleeps.clear();
+        auto result = extractAll(os, *zip, inside, [](int64_t, int64_t, const std::string&) {});
+        if (result.error) EXPECT_TRUE(result.error->text.starts_with(normaliseEntryName(name) + ": ")) << result.error->text;
+        auto around = fs.list(outside);
+        ASSERT_TRUE(around);
+        ASSERT_EQ(around->size(), 1u) << "only the install folder beside it";
+        EXPECT_FALSE(fileExists(fs, "C:\\evil1.txt"));
+        EXPECT_FALSE(fileExists(fs, "C:\\evil3.txt"));
+    }
+}
+
 TEST_F(Win32Test, RemoveAllDeletesReadOnlyFilesAndReportsHeldOnes) {
     write(dir + "\\tree\\ro.txt", "r");
     ::SetFileAttributesW(wide(dir + "\\tree\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
