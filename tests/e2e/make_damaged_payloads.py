@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Damaged copies of a payload archive, for the setup's failure paths.
+
+Usage: make_damaged_payloads.py GOOD.zip OUTDIR
+Writes truncated.zip, bad-directory.zip, bad-crc.zip, unknown-method.zip and
+encrypted.zip; the entry-level damage is done to README.md in both its local
+header and its central record, so any reader sees it.
+"""
+import os
+import struct
+import sys
+
+TARGET = b"README.md"
+
+
+def records(data):
+    """Offsets of (local header, central record) of TARGET."""
+    end = data.rfind(b"PK\x05\x06")
+    count, size, offset = struct.unpack_from("<HII", data, end + 10)
+    at = offset
+    for _ in range(count):
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, at + 28)
+        name = data[at + 46 : at + 46 + name_len]
+        local = struct.unpack_from("<I", data, at + 42)[0]
+        if name == TARGET:
+            return local, at
+        at += 46 + name_len + extra_len + comment_len
+    raise SystemExit("no README.md in the archive")
+
+
+def patched(data, field_local, field_central, fmt, value):
+    local, central = records(data)
+    out = bytearray(data)
+    struct.pack_into(fmt, out, local + field_local, value)
+    struct.pack_into(fmt, out, central + field_central, value)
+    return bytes(out)
+
+
+def main():
+    good = open(sys.argv[1], "rb").read()
+    out = sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    local, central = records(good)
+    crc = struct.unpack_from("<I", good, central + 16)[0]
+    variants = {
+        "truncated": good[: len(good) - 40],
+        "bad-directory": good[:central] + b"XX" + good[central + 2 :],
+        "bad-crc": patched(good, 14, 16, "<I", crc ^ 0xFFFFFFFF),
+        "unknown-method": patched(good, 8, 10, "<H", 12),
+        "encrypted": patched(good, 6, 8, "<H", struct.unpack_from("<H", good, central + 8)[0] | 1),
+    }
+    for name, data in variants.items():
+        with open(os.path.join(out, name + ".zip"), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,32 @@
+# Setups built with damaged payloads: a clear message of the failing step,
+# status 1, and never a file under its final name with wrong content.
+
+test_damaged_payloads_fail_clearly() {
+  local expectations=(
+    "truncated|^установщик повреждён: ."
+    "bad-directory|^установщик повреждён: ."
+    "bad-crc|^README.md: неверная контрольная сумма CRC-32$"
+    "unknown-method|^README.md: неизвестный метод сжатия 12$"
+    "encrypted|^README.md: зашифрованные элементы не поддерживаются$"
+  )
+  local item name pattern exe
+  for item in "${expectations[@]}"; do
+    name=${item%%|*}
+    pattern=${item#*|}
+    exe="$build/../contract/VantrelSetup-damaged-$name.exe"
+    [ -f "$exe" ] || { check "$name: the damaged build exists" false; continue; }
+    cp "$exe" "$WINEPREFIX/drive_c/damaged.exe"
+    reset_install 'C:\Damaged'
+    (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\damaged.exe' /S --dir 'C:\Damaged' </dev/null >/dev/null 2>"$work/stderr.txt")
+    status=$?
+    check "$name: status 1" [ "$status" -eq 1 ]
+    check "$name: one line naming the failing step" grep -qE "$pattern" "$work/stderr.txt"
+    check "$name: exactly one line" [ "$(wc -l < "$work/stderr.txt")" -eq 1 ]
+    check "$name: no README.md with wrong content" [ ! -e "$(cpath 'C:\Damaged\README.md')" ]
+    check "$name: no temporary file left" [ -z "$(find "$(cpath 'C:\Damaged')" -name '*.new' 2>/dev/null)" ]
+    check "$name: not registered" no_key_now
+  done
+  reset_install 'C:\Damaged'
+}
+
+no_key_now() { ! key_exists; }
