@@ -33,7 +33,6 @@ TEST(StopRunning, EndsTheApplicationFirstThenEverythingElse) {
         {21, "C:\\V\\Vantrel.exe"},
         {22, "C:\\Other\\x.exe"},
     };
-    std::vector<std::string> order;
     m.clock.onSleep = [&] { m.processes.log.push_back("sleep"); };
     stopRunning(m.os, "C:\\v");
     EXPECT_EQ(m.processes.log, (std::vector<std::string>{"terminate 21 wait 15000", "sleep",

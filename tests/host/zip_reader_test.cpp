@@ -175,11 +175,11 @@ TEST(ZipReader, DamagedEntriesFailWhenRead) {
     TestEntry bzip2 = base;
     bzip2.method = 12;
     EXPECT_EQ(readError(bzip2), "неизвестный метод сжатия 12");
+    // Stored bytes that are no deflate stream, read as if deflated.
     TestEntry garbage = base;
     garbage.method = 0;
     garbage.data = "\xff\xff\xff not deflate";
     auto bytes = ZipBuilder().add(garbage).build();
-    bytes[10] = 8;  // local header says deflate too; the central record is patched below
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip);
     ZipEntry lying = zip->entries()[0];
