@@ -5,6 +5,11 @@ namespace vantrel::ui {
 SystemLibrary user32(L"user32.dll"), gdi32(L"gdi32.dll"), shell32(L"shell32.dll"), ole32(L"ole32.dll"),
     comctl32(L"comctl32.dll"), kernel32(L"kernel32.dll");
 
+void preloadUiDependencies() {
+    static SystemLibrary msimg32(L"msimg32.dll");
+    msimg32.module();
+}
+
 #define VANTREL_BIND(library, name) decltype(p##name) p##name(library, #name)
 
 VANTREL_BIND(user32, RegisterClassExW);

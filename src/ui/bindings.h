@@ -15,6 +15,11 @@ using win32::SystemLibrary;
 
 extern SystemLibrary user32, gdi32, shell32, ole32, comctl32, kernel32;
 
+// Loads, from the system directory, the libraries that the UI libraries import
+// by name, before they are needed: the loader then finds them loaded and never
+// looks for them beside the program (a planted msimg32.dll, seen under Wine).
+void preloadUiDependencies();
+
 extern Procedure<ATOM WINAPI(const WNDCLASSEXW*)> pRegisterClassExW;
 extern Procedure<HWND WINAPI(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID)>
     pCreateWindowExW;

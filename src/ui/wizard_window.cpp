@@ -214,6 +214,7 @@ HFONT makeFont(int32_t points, int weight) {
 void runWizard(Platform& os, std::span<const uint8_t> payload) {
     session.os = &os;
     session.payload = payload;
+    preloadUiDependencies();
 
     INITCOMMONCONTROLSEX controls{8, 0xFFFF};
     pInitCommonControlsEx(&controls);
