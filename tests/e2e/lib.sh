@@ -117,3 +117,5 @@ no_copies_running() { ! copies_running; }
 user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
 
 payload_bytes() { find "$expected" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }'; }
+gone() { [ ! -e "$1" ]; }
+no_key() { ! key_exists; }

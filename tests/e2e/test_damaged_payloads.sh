@@ -24,9 +24,8 @@ test_damaged_payloads_fail_clearly() {
     check "$name: exactly one line" [ "$(wc -l < "$work/stderr.txt")" -eq 1 ]
     check "$name: no README.md with wrong content" [ ! -e "$(cpath 'C:\Damaged\README.md')" ]
     check "$name: no temporary file left" [ -z "$(find "$(cpath 'C:\Damaged')" -name '*.new' 2>/dev/null)" ]
-    check "$name: not registered" no_key_now
+    check "$name: not registered" no_key
   done
   reset_install 'C:\Damaged'
 }
 
-no_key_now() { ! key_exists; }

@@ -48,7 +48,7 @@ test_dll_planting_nothing_planted_is_loaded() {
 
   planted_run VantrelSetup.exe --uninstall --quiet
   check "the removal finishes" wait_until 60 no_copies_running
-  check "the installation is removed" wait_until 10 gone_now "$(cpath 'C:\Planted\Vantrel.exe')"
+  check "the installation is removed" wait_until 10 gone "$(cpath 'C:\Planted\Vantrel.exe')"
   planted_run VantrelSetup.exe --uninstall-run --quiet
   markers >&2
   check "neither uninstall stage loads a planted DLL" no_markers
@@ -56,4 +56,3 @@ test_dll_planting_nothing_planted_is_loaded() {
   reset_install 'C:\Planted'
 }
 
-gone_now() { [ ! -e "$1" ]; }

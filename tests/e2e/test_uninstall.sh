@@ -14,8 +14,6 @@ install_with_user_data() { # FOLDER
 }
 
 no_links() { [ -z "$(find -L "$WINEPREFIX/drive_c/users" -name Vantrel.lnk 2>/dev/null)" ]; }
-no_key() { ! key_exists; }
-gone() { [ ! -e "$1" ]; }
 
 test_uninstall_quietly_keeps_the_user_data() {
   install_with_user_data 'C:\Q\Vantrel'
