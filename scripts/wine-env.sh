@@ -63,10 +63,10 @@ xvfb_stop() {
 # Sets the prefix's system DPI (96, 120, 144) and restarts its server so that
 # the next process sees it; the desktop keeper is started again with APP.
 wine_set_dpi() {
-  local dpi=$1 setup=$2
+  local dpi=$1 app=$2
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
   "$WINESERVER" -k 2>/dev/null || true
   "$WINESERVER" -w 2>/dev/null || true
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
-  wine_keep_desktop "$setup"
+  wine_keep_desktop "$app"
 }

@@ -15,12 +15,6 @@ constexpr size_t kBufferSize = 256 * 1024;
 
 const char* const kUserOwned[] = {"config/settings.env", "config/custom_models.json", "data/", "runtime/"};
 
-std::string toBackslashes(std::string s) {
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return s;
-}
-
 // Streams everything from read into out; the first failure wins.
 template <class Reader>
 Status pump(Reader& reader, OutputFile& out) {
@@ -98,7 +92,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         progress(i, total, entry.name);
         std::string rel = normaliseEntryName(entry.name);
         if (!isSafeRelativeName(rel)) continue;
-        std::string dst = winpath::join({dir, toBackslashes(rel)});
+        std::string dst = winpath::join({dir, rel});  // joining cleans: every / becomes a backslash
         if (entry.isFolder()) {
             os.fs.makeFolders(dst);
             continue;

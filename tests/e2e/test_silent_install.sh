@@ -24,8 +24,7 @@ test_silent_install_without_a_folder_uses_the_default() {
   setup --SILENT --dir
   check "exit status 0" [ "$status" -eq 0 ]
   check "installed into C:\\Vantrel (--dir last)" [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ]
-  check "InstallLocation is C:\\Vantrel" reg_value InstallLocation
-  [ "$(reg_value InstallLocation | awk '{print $3}')" = 'C:\Vantrel' ] || check "InstallLocation value" false
+  check "InstallLocation is C:\\Vantrel" [ "$(reg_value InstallLocation | awk '{print $3}')" = 'C:\Vantrel' ]
   reset_install 'C:\Vantrel'
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/zip_reader.h"
@@ -156,25 +157,29 @@ TEST(ZipReader, DamagedEntriesFailWhenRead) {
     TestEntry base;
     base.name = "Vantrel.exe";
     base.data = std::string(300000, 'q') + "tail";
+    struct Case {
+        const char* what;
+        std::function<void(TestEntry&)> damage;
+        const char* text;
+    } cases[] = {
+        {"wrong CRC-32", [](TestEntry& e) { e.crcOverride = 0x12345678; }, "неверная контрольная сумма CRC-32"},
+        {"stored, wrong CRC-32",
+         [](TestEntry& e) {
+             e.crcOverride = 0x12345678;
+             e.method = 0;
+         },
+         "неверная контрольная сумма CRC-32"},
+        {"size too small", [](TestEntry& e) { e.sizeOverride = 1000; }, "размер элемента не совпадает с записанным"},
+        {"size too large", [](TestEntry& e) { e.sizeOverride = 400000; }, "размер элемента не совпадает с записанным"},
+        {"encrypted", [](TestEntry& e) { e.flags = 1; }, "зашифрованные элементы не поддерживаются"},
+        {"bzip2", [](TestEntry& e) { e.method = 12; }, "неизвестный метод сжатия 12"},
+    };
+    for (auto& c : cases) {
+        TestEntry damaged = base;
+        c.damage(damaged);
+        EXPECT_EQ(readError(damaged), c.text) << c.what;
+    }
 
-    TestEntry badCrc = base;
-    badCrc.crcOverride = 0x12345678;
-    EXPECT_EQ(readError(badCrc), "неверная контрольная сумма CRC-32");
-    TestEntry storedBadCrc = badCrc;
-    storedBadCrc.method = 0;
-    EXPECT_EQ(readError(storedBadCrc), "неверная контрольная сумма CRC-32");
-    TestEntry tooSmall = base;
-    tooSmall.sizeOverride = 1000;
-    EXPECT_EQ(readError(tooSmall), "размер элемента не совпадает с записанным");
-    TestEntry tooLarge = base;
-    tooLarge.sizeOverride = 400000;
-    EXPECT_EQ(readError(tooLarge), "размер элемента не совпадает с записанным");
-    TestEntry encrypted = base;
-    encrypted.flags = 1;
-    EXPECT_EQ(readError(encrypted), "зашифрованные элементы не поддерживаются");
-    TestEntry bzip2 = base;
-    bzip2.method = 12;
-    EXPECT_EQ(readError(bzip2), "неизвестный метод сжатия 12");
     // Stored bytes that are no deflate stream, read as if deflated.
     TestEntry garbage = base;
     garbage.method = 0;

@@ -1,80 +1,77 @@
 #pragma once
-// One owner template for every kind of Windows handle: the close function and
-// the invalid value are part of the type, so every way out releases the handle.
+// One owner template for every kind of Windows handle: how to close it and
+// which value means "none" are part of the type, so every way out releases it.
 #include <windows.h>
 
 #include <utility>
 
 namespace vantrel::win32 {
 
-template <class T, auto Close, T Invalid = T{}>
+template <class Traits>
 class UniqueHandle {
 public:
+    using Value = typename Traits::Value;
+
     UniqueHandle() = default;
-    explicit UniqueHandle(T value) : value_(value) {}
+    explicit UniqueHandle(Value value) : value_(value) {}
     ~UniqueHandle() { reset(); }
-    UniqueHandle(UniqueHandle&& other) noexcept : value_(std::exchange(other.value_, Invalid)) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : value_(other.release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
         if (this != &other) {
             reset();
-            value_ = std::exchange(other.value_, Invalid);
+            value_ = other.release();
         }
         return *this;
     }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
-    T get() const { return value_; }
-    T* put() {
+    Value get() const { return value_; }
+    Value* put() {
         reset();
         return &value_;
     }
-    explicit operator bool() const { return value_ != Invalid; }
-    void reset(T value = Invalid) {
-        if (value_ != Invalid) Close(value_);
-        value_ = value;
-    }
-
-private:
-    T value_ = Invalid;
-};
-
-inline void closeHandle(HANDLE h) { ::CloseHandle(h); }
-inline void closeFind(HANDLE h) { ::FindClose(h); }
-inline void closeKey(HKEY h) { ::RegCloseKey(h); }
-
-// Kernel objects whose failure value is null, such as processes.
-using Handle = UniqueHandle<HANDLE, closeHandle, nullptr>;
-
-// Files, searches and snapshots fail with INVALID_HANDLE_VALUE, which is no
-// constant expression, so they get an owner of their own.
-class FileHandle {
-public:
-    FileHandle() = default;
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() { reset(); }
-    FileHandle(FileHandle&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
-    FileHandle& operator=(FileHandle&& o) noexcept {
-        if (this != &o) {
-            reset();
-            h_ = std::exchange(o.h_, INVALID_HANDLE_VALUE);
-        }
-        return *this;
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+    explicit operator bool() const { return value_ != Traits::none(); }
+    Value release() { return std::exchange(value_, Traits::none()); }
     void reset() {
-        if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
+        if (value_ != Traits::none()) Traits::close(value_);
+        value_ = Traits::none();
     }
 
 private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
+    Value value_ = Traits::none();
 };
 
-using RegKey = UniqueHandle<HKEY, closeKey, nullptr>;
+// Processes and other kernel objects that fail with null.
+struct KernelTraits {
+    using Value = HANDLE;
+    static HANDLE none() { return nullptr; }
+    static void close(HANDLE h) { ::CloseHandle(h); }
+};
+
+// Files and snapshots, which fail with INVALID_HANDLE_VALUE.
+struct FileTraits {
+    using Value = HANDLE;
+    static HANDLE none() { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) { ::CloseHandle(h); }
+};
+
+// Folder searches: closed with FindClose, never CloseHandle.
+struct FindTraits {
+    using Value = HANDLE;
+    static HANDLE none() { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) { ::FindClose(h); }
+};
+
+struct KeyTraits {
+    using Value = HKEY;
+    static HKEY none() { return nullptr; }
+    static void close(HKEY h) { ::RegCloseKey(h); }
+};
+
+using Handle = UniqueHandle<KernelTraits>;
+using FileHandle = UniqueHandle<FileTraits>;
+using FindHandle = UniqueHandle<FindTraits>;
+using RegKey = UniqueHandle<KeyTraits>;
 
 }  // namespace vantrel::win32

@@ -71,7 +71,7 @@ void removeTree(const std::wstring& w) {
     bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
     if (folder && !link) {
         WIN32_FIND_DATAW data;
-        FileHandle find(::FindFirstFileExW((w + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+        FindHandle find(::FindFirstFileExW((w + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                            nullptr, 0));
         if (find) {
             do {
@@ -100,14 +100,17 @@ Status Win32FileSystem::makeFolders(const std::string& path) {
     if (up != p) makeFolders(up);  // a real problem shows up below
     if (::CreateDirectoryW(wide(p).c_str(), nullptr)) return std::nullopt;
     DWORD code = ::GetLastError();
-    if (code == ERROR_ALREADY_EXISTS && stat(p) && stat(p)->isFolder) return std::nullopt;
+    if (code == ERROR_ALREADY_EXISTS) {  // made meanwhile by someone else
+        auto now = stat(p);
+        if (now && now->isFolder) return std::nullopt;
+    }
     return systemError(code);
 }
 
 Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder) {
     WIN32_FIND_DATAW data;
     std::wstring pattern = wide(winpath::join({folder, "*"}));
-    FileHandle find(
+    FindHandle find(
         ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!find) return failure(lastError());
     std::vector<FolderEntry> entries;
