@@ -4,6 +4,8 @@ enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 # Static, reproducible executables: no MinGW DLLs beside them, no time stamps.
 set(vantrel_link_options -static -static-libgcc -static-libstdc++ -municode -Wl,--no-insert-timestamp -s)
+# Small: unused functions and data (compiled into sections of their own) are dropped.
+list(APPEND vantrel_link_options -Wl,--gc-sections)
 
 add_library(vantrel_win32 STATIC
   src/os/win32/late_binding.cpp
@@ -74,7 +76,7 @@ add_library(vantrel_ui STATIC
   src/ui/wizard_window.cpp)
 target_link_libraries(vantrel_ui PUBLIC vantrel_install vantrel_win32)
 
-add_executable(VantrelSetup WIN32 src/app/main.cpp ${payload_rc} ${setup_rc})
+add_executable(VantrelSetup WIN32 src/app/main.cpp src/app/lean_runtime.cpp ${payload_rc} ${setup_rc})
 add_dependencies(VantrelSetup setup_icon)
 add_dependencies(VantrelSetup payload)
 set_target_properties(VantrelSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,7 +1,7 @@
 #include "core/text.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace vantrel {
 namespace {
@@ -142,15 +142,15 @@ bool isUnicodeSpace(char32_t c) {
 std::string formatWhole(double value) {
     double r = std::nearbyint(value);  // default rounding mode: ties to even
     if (r == 0) r = 0;                 // no "-0"
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(r));
-    return buf;
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(r)).ptr;
+    return std::string(buf, end);
 }
 
 std::string formatHex8(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", value);
-    return buf;
+    std::string out(8, '0');
+    for (auto it = out.rbegin(); it != out.rend(); ++it, value >>= 4) *it = "0123456789ABCDEF"[value & 0xF];
+    return out;
 }
 
 std::string fillIn(std::string_view pattern, std::string_view value) {

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/winpath.h"
@@ -85,9 +85,11 @@ void Win32Clock::sleepMs(uint32_t ms) { ::Sleep(ms); }
 std::string Win32Clock::localDate() {
     SYSTEMTIME t;
     ::GetLocalTime(&t);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
-    return buffer;
+    // YYYYMMDD by hand: printf would bring its whole formatting engine along.
+    uint32_t value = t.wYear * 10000u + t.wMonth * 100u + t.wDay;
+    std::string digits(8, '0');
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it, value /= 10) *it = char('0' + value % 10);
+    return digits;
 }
 
 std::vector<uint32_t> Win32Processes::list() {
