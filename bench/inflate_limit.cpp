@@ -1,0 +1,31 @@
+// The inflate limit: inflates every entry of a ZIP and checks its CRC-32, into
+// one buffer, writing nothing. No install can be faster than this.
+//   inflate_limit ARCHIVE
+#include <cstdio>
+#include <vector>
+
+#include "core/zip_reader.h"
+#include "mapped_archive.h"
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) return 2;
+    bench::MappedFile file(argv[1]);
+    if (!file.ok()) return 2;
+    auto archive = vantrel::ZipArchive::open(file.bytes());
+    if (!archive) return 1;
+    std::vector<uint8_t> buffer(256 * 1024);
+    uint64_t total = 0;
+    for (const vantrel::ZipEntry& entry : archive->entries()) {
+        if (entry.isFolder()) continue;
+        auto reader = archive->openEntry(entry);
+        if (!reader) return 1;
+        while (true) {
+            auto n = (*reader)->read(buffer.data(), buffer.size());
+            if (!n) return 1;
+            if (*n == 0) break;
+            total += *n;
+        }
+    }
+    std::printf("%llu bytes\n", static_cast<unsigned long long>(total));
+    return 0;
+}
