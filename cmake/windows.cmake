@@ -82,3 +82,8 @@ add_dependencies(VantrelSetup payload)
 set_target_properties(VantrelSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(VantrelSetup PRIVATE vantrel_install vantrel_ui vantrel_win32)
 target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})
+# The payload's section starts on a page boundary of the file, so that Wine maps
+# it instead of reading it into private memory at start-up.
+add_custom_command(TARGET VantrelSetup POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/page_align_resources.py $<TARGET_FILE:VantrelSetup>
+  VERBATIM)

@@ -13,6 +13,13 @@ wine_start() {
   export WINEARCH=win64
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
   setsid "$WINE" wineboot -i </dev/null >/dev/null 2>&1
+  # Creating the prefix leaves two service managers behind; with both running,
+  # every COM start-up waits 10 s for an RPC service that never comes. A
+  # clean restart leaves one.
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1
+  setsid "$WINE" wineboot </dev/null >/dev/null 2>&1
   rm -f "$WINEPREFIX/dosdevices/z:"
 }
 

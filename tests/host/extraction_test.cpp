@@ -179,6 +179,24 @@ TEST(Extraction, CorruptEntryNeverReplacesTheTarget) {
     EXPECT_FALSE(m.fs.exists("C:\\V\\README.md.new")) << "the temporary file is deleted";
 }
 
+TEST(Extraction, LargeEntriesAreWrittenWholeOrNotAtAll) {
+    // Many buffers long: the CRC-32 is only known to be wrong at the very end.
+    std::string big(3 * 1024 * 1024 + 11, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char((i * 7 + i / 1000) & 0xFF);
+    TestEntry bad;
+    bad.name = "models/broken.bin";
+    bad.data = big;
+    bad.crcOverride = 1;
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\models\\broken.bin", "old");
+    auto run = extractInto(m, ZipBuilder().add("models/big.bin", big).add(bad).build(), "C:\\V");
+    ASSERT_TRUE(run.result.error);
+    EXPECT_EQ(run.result.error->text, "models/broken.bin: неверная контрольная сумма CRC-32");
+    EXPECT_TRUE(m.fs.read("C:\\V\\models\\big.bin") == big);
+    EXPECT_EQ(m.fs.read("C:\\V\\models\\broken.bin"), "old");
+    EXPECT_FALSE(m.fs.exists("C:\\V\\models\\broken.bin.new"));
+}
+
 TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {
     FakeMachine m;
     m.fs.addFile("C:\\a.exe", "program");
