@@ -102,40 +102,40 @@ class Bench:
         zip_path = os.path.join(self.args.work, f"{kind}.zip")
         setup = self.setup_on_c(kind)
         return {
-            "install": ([WINE, setup, "/S", "--dir", self.win_out], self.linux_out, True),
-            "unzip -o -q": (["unzip", "-o", "-q", zip_path, "-d", self.native_out], self.native_out, False),
-            "7z x -y": (["7z", "x", "-y", "-bso0", "-bsp0", f"-o{self.native_out}", zip_path], self.native_out, False),
-            "inflate limit": ([WINE, self.ref("inflate_limit"), self.win_zip(kind)], None, False),
-            "file floor": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out], self.linux_out, False),
+            "install": ([WINE, setup, "/S", "--dir", self.win_out], self.linux_out),
+            "unzip -o -q": (["unzip", "-o", "-q", zip_path, "-d", self.native_out], self.native_out),
+            "7z x -y": (["7z", "x", "-y", "-bso0", "-bsp0", f"-o{self.native_out}", zip_path], self.native_out),
+            "inflate limit": ([WINE, self.ref("inflate_limit"), self.win_zip(kind)], None),
+            "file floor": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out], self.linux_out),
         }
 
-    def fixed_cost(self):
-        setup = self.setup_on_c("empty")
+    def install_peak(self, kind):
+        """Peak private memory of one install, from a run of its own: sampling
+        takes processor time the timed runs must not lose."""
         fresh(self.linux_out)
-        return timed([WINE, setup, "/S", "--dir", self.win_out], sample=True)
+        _, peak = timed([WINE, self.setup_on_c(kind), "/S", "--dir", self.win_out], sample=True)
+        return peak
 
     def run(self, kinds):
         times = {kind: {} for kind in kinds}
         peaks = {kind: 0 for kind in kinds}
-        fixed, fixed_peak = [], 0
+        fixed = []
         for kind in kinds:
             shutil.copy(os.path.join(self.args.work, f"{kind}.zip"), os.path.join(self.drive_c, "bench"))
         for kind in kinds + ["empty"]:
             shutil.copy(os.path.join(self.args.work, f"VantrelSetup-{kind}.exe"), os.path.join(self.drive_c, "bench"))
+        fixed_peak = self.install_peak("empty")
+        for kind in kinds:
+            peaks[kind] = self.install_peak(kind)
+            self.check_installed(kind)
         for round_no in range(1, self.args.runs + 1):
-            seconds, peak = self.fixed_cost()
-            fixed.append(seconds)
-            fixed_peak = max(fixed_peak, peak)
+            fresh(self.linux_out)
+            fixed.append(timed([WINE, self.setup_on_c("empty"), "/S", "--dir", self.win_out])[0])
             for kind in kinds:
-                for name, (cmd, out, sample) in self.tools(kind).items():
+                for name, (cmd, out) in self.tools(kind).items():
                     if out:
                         fresh(out)
-                    seconds, peak = timed(cmd, sample)
-                    times[kind].setdefault(name, []).append(seconds)
-                    if sample:
-                        peaks[kind] = max(peaks[kind], peak)
-                    if name == "install" and round_no == 1:
-                        self.check_installed(kind)
+                    times[kind].setdefault(name, []).append(timed(cmd)[0])
             print(f"round {round_no} of {self.args.runs} done", flush=True)
         self.report(kinds, times, peaks, fixed, fixed_peak)
 
