@@ -87,6 +87,9 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     ExtractionResult result;
     const auto& entries = archive.entries();
     const int64_t total = static_cast<int64_t>(entries.size());
+    // Archives list a folder's files together: its parents are made once per
+    // run of entries, not once per file (each check costs file-system calls).
+    std::string madeFolder;
     for (int64_t i = 0; i < total; ++i) {
         const ZipEntry& entry = entries[i];
         progress(i, total, entry.name);
@@ -98,7 +101,11 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             continue;
         }
         if (isUserOwned(rel) && fileExists(os.fs, dst)) continue;
-        os.fs.makeFolders(winpath::parent(dst));
+        std::string folder = winpath::parent(dst);
+        if (folder != madeFolder) {
+            os.fs.makeFolders(folder);
+            madeFolder = folder;
+        }
         Status last;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             last = extract(os.fs, archive, entry, dst);

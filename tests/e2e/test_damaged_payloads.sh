@@ -6,8 +6,11 @@ test_damaged_payloads_fail_clearly() {
     "truncated|^установщик повреждён: ."
     "bad-directory|^установщик повреждён: ."
     "bad-crc|^README.md: неверная контрольная сумма CRC-32$"
+    "wrong-size|^README.md: размер элемента не совпадает с записанным$"
     "unknown-method|^README.md: неизвестный метод сжатия 12$"
     "encrypted|^README.md: зашифрованные элементы не поддерживаются$"
+    "zip64-size|^README.md: данные элемента выходят за пределы архива$"
+    "zip64-offset|^README.md: локальный заголовок элемента повреждён$"
   )
   local item name pattern exe
   for item in "${expectations[@]}"; do
