@@ -13,7 +13,7 @@ and leave exactly the new edition, the user's files untouched and no ".new".
                   --old-zip ZIP --new-zip ZIP [--kills 20]
 
 Runs under the Wine prefix in WINEPREFIX; prints one line per try and
-"kill test: N problems" at the end; the exit status is 1 when N > 0.
+the count of problems at the end; the exit status is 1 when N > 0.
 """
 import argparse
 import hashlib
@@ -172,9 +172,12 @@ class KillTest:
         first, total = self.measure()
         print(f"kill test: the update writes its first file at {first:.2f} s and ends at {total:.2f} s",
               flush=True)
-        # The moments spread from just before the first write to the end: the
-        # files, the uninstaller, the registry entry and the shortcuts.
-        begin, end = max(0.0, first - 0.05), total
+        # The moments spread from just before the first write to the end of the
+        # work (the files, the uninstaller, the registry entry, the shortcuts);
+        # the last few tenths of the measured time are Wine ending the process.
+        begin = max(0.0, first - 0.05)
+        end = max(begin + 0.2, total - 0.3)
+        killed = 0
         kills = self.args.kills
         for i in range(kills):
             moment = begin + (end - begin) * (i + 0.5) / kills
@@ -185,6 +188,7 @@ class KillTest:
             finished = proc.poll() is not None
             if not finished:
                 proc.send_signal(signal.SIGKILL)
+                killed += 1
             proc.wait()
             if not self.gone():
                 self.problem(f"{label}: the install went on running after the kill")
@@ -194,9 +198,11 @@ class KillTest:
                   f"files new, "
                   f"{len(leftovers(self.folder))} .new left", flush=True)
             self.check_rerun(label)
+        if killed < kills * 3 // 4:
+            self.problem(f"only {killed} of {kills} tries were killed before the install ended")
         shutil.rmtree(self.snapshot, ignore_errors=True)
         shutil.rmtree(self.folder, ignore_errors=True)
-        print(f"kill test: {len(self.problems)} problems")
+        print(f"kill test: {killed} of {kills} tries killed in the middle, {len(self.problems)} problems")
         return 1 if self.problems else 0
 
 
