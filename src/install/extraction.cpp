@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "core/winpath.h"
+#include "install/entry_prefetch.h"
 #include "install/location.h"
 
 namespace vantrel {
@@ -53,19 +54,30 @@ bool isUserOwned(const std::string& rel) {
     return false;
 }
 
-Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst) {
-    auto reader = archive.openEntry(entry);
-    if (!reader) return reader.error();
+namespace {
+
+// Writes dst through dst + ".new" with what fill puts into the file; on a
+// failure the ".new" file is removed again.
+template <class Fill>
+Status writeThroughNew(FileSystem& fs, const std::string& dst, Fill fill) {
     std::string tmp = dst + ".new";
     auto out = fs.create(tmp);
     if (!out) return out.error();
-    if (auto err = pump(**reader, **out)) {
+    if (auto err = fill(**out)) {
         (*out)->close();
         fs.removeOne(tmp);
         return err;
     }
     (*out)->close();
     return fs.replace(tmp, dst);
+}
+
+}  // namespace
+
+Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst) {
+    auto reader = archive.openEntry(entry);
+    if (!reader) return reader.error();
+    return writeThroughNew(fs, dst, [&](OutputFile& out) { return pump(**reader, out); });
 }
 
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) {
@@ -90,8 +102,10 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     // Archives list a folder's files together: its parents are made once per
     // run of entries, not once per file (each check costs file-system calls).
     std::string madeFolder;
+    EntryPrefetch prefetch(archive);
     for (int64_t i = 0; i < total; ++i) {
         const ZipEntry& entry = entries[i];
+        std::optional<std::vector<uint8_t>> ready = prefetch.next();  // one call for every entry, in order
         progress(i, total, entry.name);
         std::string rel = normaliseEntryName(entry.name);
         if (!isSafeRelativeName(rel)) continue;
@@ -106,9 +120,10 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             os.fs.makeFolders(folder);
             madeFolder = folder;
         }
+        auto writeReady = [&](OutputFile& out) { return out.write(ready->data(), ready->size()); };
         Status last;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            last = extract(os.fs, archive, entry, dst);
+            last = ready ? writeThroughNew(os.fs, dst, writeReady) : extract(os.fs, archive, entry, dst);
             if (!last) break;
             os.clock.sleepMs(kRetryPauseMs);
         }

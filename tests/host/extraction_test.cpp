@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "install/entry_prefetch.h"
 #include "install/extraction.h"
 #include "zip_builder.h"
 
@@ -195,6 +196,31 @@ TEST(Extraction, LargeEntriesAreWrittenWholeOrNotAtAll) {
     EXPECT_TRUE(m.fs.read("C:\\V\\models\\big.bin") == big);
     EXPECT_EQ(m.fs.read("C:\\V\\models\\broken.bin"), "old");
     EXPECT_FALSE(m.fs.exists("C:\\V\\models\\broken.bin.new"));
+}
+
+TEST(Extraction, ManySmallFilesAmongLargeOnesAllArriveAndAFailureStopsTheRest) {
+    ZipBuilder zip;
+    std::string big(EntryPrefetch::kMaxEntrySize + 5, 'x');
+    for (int i = 0; i < 200; ++i) {
+        zip.add("lib/p" + std::to_string(i / 50) + "/f" + std::to_string(i) + ".dat", std::string(size_t(i) * 37, char('a' + i % 26)));
+        if (i % 60 == 0) zip.add("models/m" + std::to_string(i) + ".bin", big);
+    }
+    TestEntry bad;
+    bad.name = "lib/zz/bad.dat";
+    bad.data = "broken";
+    bad.crcOverride = 3;
+    zip.add(bad).add("lib/zz/after.dat", "never");
+    FakeMachine m;
+    auto run = extractInto(m, zip.build(), "C:\\V");
+    ASSERT_TRUE(run.result.error);
+    EXPECT_EQ(run.result.error->text, "lib/zz/bad.dat: неверная контрольная сумма CRC-32");
+    EXPECT_EQ(m.clock.sleeps.size(), 10u) << "the failing entry is tried ten times, as always";
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(m.fs.read("C:\\V\\lib\\p" + std::to_string(i / 50) + "\\f" + std::to_string(i) + ".dat"),
+                  std::string(size_t(i) * 37, char('a' + i % 26)));
+    EXPECT_TRUE(m.fs.read("C:\\V\\models\\m180.bin") == big);
+    EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\zz\\bad.dat"));
+    EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\zz\\after.dat"));
 }
 
 TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {
