@@ -11,6 +11,7 @@ import os
 import shutil
 import statistics
 import subprocess
+import tempfile
 import threading
 import time
 import zipfile
@@ -48,18 +49,23 @@ class PeakSampler(threading.Thread):
 
 def timed(cmd, sample=False):
     os.sync()  # the previous run's writes are not this run's cost
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    sampler = PeakSampler(proc.pid) if sample else None
-    if sampler:
-        sampler.start()
-    _, err = proc.communicate()
-    elapsed = time.perf_counter() - start
-    if sampler:
-        sampler.done.set()
-        sampler.join()
-    if proc.returncode != 0:
-        raise SystemExit(f"{' '.join(cmd)}: exit status {proc.returncode}\n{err.decode(errors='replace')}")
+    # Standard error goes to a file, not a pipe: Wine's desktop process, which
+    # a GUI program starts, inherits it and would hold a pipe open for a
+    # second after the program has ended.
+    with tempfile.TemporaryFile() as err:
+        start = time.perf_counter()
+        proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+        sampler = PeakSampler(proc.pid) if sample else None
+        if sampler:
+            sampler.start()
+        proc.wait()
+        elapsed = time.perf_counter() - start
+        if sampler:
+            sampler.done.set()
+            sampler.join()
+        if proc.returncode != 0:
+            err.seek(0)
+            raise SystemExit(f"{' '.join(cmd)}: exit status {proc.returncode}\n{err.read().decode(errors='replace')}")
     return elapsed, (sampler.peak if sampler else None)
 
 
