@@ -47,8 +47,19 @@ class PeakSampler(threading.Thread):
             time.sleep(0.002)
 
 
-def timed(cmd, sample=False):
+def warm(paths):
+    """Reads files through, so that every program finds its input in the page
+    cache: the machine reclaims cold cache pages after a while, and a program
+    that happened to meet its input evicted would be timed on the disk."""
+    for path in paths:
+        with open(path, "rb") as f:
+            while f.read(1 << 24):
+                pass
+
+
+def timed(cmd, sample=False, inputs=()):
     os.sync()  # the previous run's writes are not this run's cost
+    warm(inputs)
     # Standard error goes to a file, not a pipe: Wine's desktop process, which
     # a GUI program starts, inherits it and would hold a pipe open for a
     # second after the program has ended.
@@ -107,12 +118,15 @@ class Bench:
     def tools(self, kind):
         zip_path = os.path.join(self.args.work, f"{kind}.zip")
         setup = self.setup_on_c(kind)
+        zip_on_c = os.path.join(self.drive_c, "bench", f"{kind}.zip")
         return {
-            "install": ([WINE, setup, "/S", "--dir", self.win_out], self.linux_out),
-            "unzip -o -q": (["unzip", "-o", "-q", zip_path, "-d", self.native_out], self.native_out),
-            "7z x -y": (["7z", "x", "-y", "-bso0", "-bsp0", f"-o{self.native_out}", zip_path], self.native_out),
-            "inflate limit": ([WINE, self.ref("inflate_limit"), self.win_zip(kind)], None),
-            "file floor": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out], self.linux_out),
+            "install": ([WINE, setup, "/S", "--dir", self.win_out], self.linux_out, [setup]),
+            "unzip -o -q": (["unzip", "-o", "-q", zip_path, "-d", self.native_out], self.native_out, [zip_path]),
+            "7z x -y": (["7z", "x", "-y", "-bso0", "-bsp0", f"-o{self.native_out}", zip_path], self.native_out,
+                        [zip_path]),
+            "inflate limit": ([WINE, self.ref("inflate_limit"), self.win_zip(kind)], None, [zip_on_c]),
+            "file floor": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out], self.linux_out,
+                           [zip_on_c]),
         }
 
     def install_peak(self, kind):
@@ -134,15 +148,21 @@ class Bench:
         for kind in kinds:
             peaks[kind] = self.install_peak(kind)
             self.check_installed(kind)
-        for round_no in range(1, self.args.runs + 1):
+        # Round 0 warms the caches up and is not counted.
+        for round_no in range(0, self.args.runs + 1):
             fresh(self.linux_out)
-            fixed.append(timed([WINE, self.setup_on_c("empty"), "/S", "--dir", self.win_out])[0])
+            empty = self.setup_on_c("empty")
+            seconds = timed([WINE, empty, "/S", "--dir", self.win_out], inputs=[empty])[0]
+            if round_no:
+                fixed.append(seconds)
             for kind in kinds:
-                for name, (cmd, out) in self.tools(kind).items():
+                for name, (cmd, out, inputs) in self.tools(kind).items():
                     if out:
                         fresh(out)
-                    times[kind].setdefault(name, []).append(timed(cmd)[0])
-            print(f"round {round_no} of {self.args.runs} done", flush=True)
+                    seconds = timed(cmd, inputs=inputs)[0]
+                    if round_no:
+                        times[kind].setdefault(name, []).append(seconds)
+            print(f"round {round_no} of {self.args.runs} done" if round_no else "warm-up round done", flush=True)
         self.report(kinds, times, peaks, fixed, fixed_peak)
 
     def check_installed(self, kind):
