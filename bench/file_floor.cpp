@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
-#include "core/zip_reader.h"
+#include "core/winpath.h"
 #include "mapped_archive.h"
+#include "os/win32/wide.h"
 
 namespace {
-
-std::wstring wide(const std::string& s) {
-    std::u16string u = vantrel::toUtf16(s);
-    return std::wstring(u.begin(), u.end());
-}
 
 void makeFolderOnce(std::set<std::wstring>& made, const std::wstring& folder) {
     if (made.count(folder)) return;
@@ -44,18 +39,15 @@ bool writeFile(const std::wstring& path, uint64_t size, const std::vector<uint8_
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) return 2;
-    bench::MappedFile file(argv[1]);
-    if (!file.ok()) return 2;
-    auto archive = vantrel::ZipArchive::open(file.bytes());
+    bench::MappedArchive mapped(argv[1]);
+    const auto& archive = mapped.archive();
     if (!archive) return 1;
-    const std::wstring root = argv[2];
+    const std::string root = vantrel::win32::narrow(argv[2]);
     std::set<std::wstring> made;
     std::vector<uint8_t> block(256 * 1024);
     for (const vantrel::ZipEntry& entry : archive->entries()) {
         if (entry.isFolder()) continue;
-        std::wstring path = root + L"\\" + wide(entry.name);
-        for (wchar_t& c : path)
-            if (c == L'/') c = L'\\';
+        std::wstring path = vantrel::win32::wide(vantrel::winpath::join({root, entry.name}));
         makeFolderOnce(made, path.substr(0, path.rfind(L'\\')));
         if (!writeFile(path, entry.size, block)) return 1;
     }

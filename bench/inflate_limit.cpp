@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/zip_reader.h"
 #include "mapped_archive.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
-    bench::MappedFile file(argv[1]);
-    if (!file.ok()) return 2;
-    auto archive = vantrel::ZipArchive::open(file.bytes());
+    bench::MappedArchive mapped(argv[1]);
+    const auto& archive = mapped.archive();
     if (!archive) return 1;
     std::vector<uint8_t> buffer(256 * 1024);
     uint64_t total = 0;

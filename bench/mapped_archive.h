@@ -1,27 +1,29 @@
 #pragma once
-// A ZIP file mapped read-only into memory, for the reference programs.
+// A ZIP file mapped read-only into memory and opened, for the reference programs.
 #include <windows.h>
 
 #include <cstdint>
-#include <span>
+#include <optional>
+
+#include "core/zip_reader.h"
 
 namespace bench {
 
-class MappedFile {
+class MappedArchive {
 public:
-    explicit MappedFile(const wchar_t* path);
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    explicit MappedArchive(const wchar_t* path);
+    ~MappedArchive();
+    MappedArchive(const MappedArchive&) = delete;
+    MappedArchive& operator=(const MappedArchive&) = delete;
 
-    std::span<const uint8_t> bytes() const { return {view_, size_}; }
-    bool ok() const { return view_ != nullptr || size_ == 0; }
+    // Empty when the file cannot be mapped or is not a ZIP archive.
+    const std::optional<vantrel::ZipArchive>& archive() const { return archive_; }
 
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
     HANDLE mapping_ = nullptr;
     const uint8_t* view_ = nullptr;
-    size_t size_ = 0;
+    std::optional<vantrel::ZipArchive> archive_;  // points into the view
 };
 
 }  // namespace bench

@@ -65,6 +65,8 @@ class KillTest:
         self.snapshot = os.path.join(self.c, "..", "killed-snapshot")
         self.old = payload_digests(args.old_zip)
         self.new = payload_digests(args.new_zip)
+        # What the installer owns: the payload's files less those the user owns.
+        self.owned = [rel for rel in self.old if rel not in USER_FILES]
         self.setup = {"old": digest(args.old_setup), "new": digest(args.new_setup)}
         shutil.copy(args.old_setup, os.path.join(self.c, "setup-old.exe"))
         shutil.copy(args.new_setup, os.path.join(self.c, "setup-new.exe"))
@@ -135,9 +137,8 @@ class KillTest:
     def check_killed(self, label):
         """Every file whole: old or new. Returns how many are new."""
         news = 0
-        for rel, old in self.old.items():
-            if rel in USER_FILES:
-                continue
+        for rel in self.owned:
+            old = self.old[rel]
             path = os.path.join(self.folder, rel)
             if not os.path.isfile(path):
                 self.problem(f"{label}: {rel} is missing")
@@ -158,8 +159,8 @@ class KillTest:
         if status != 0:
             self.problem(f"{label}: the rerun failed with {status}: {err}")
             return
-        for rel, new in self.new.items():
-            if rel not in USER_FILES and digest(os.path.join(self.folder, rel)) != new:
+        for rel in self.owned:
+            if digest(os.path.join(self.folder, rel)) != self.new[rel]:
                 self.problem(f"{label}: after the rerun {rel} is not the new version")
         if digest(os.path.join(self.folder, "uninstall.exe")) != self.setup["new"]:
             self.problem(f"{label}: after the rerun uninstall.exe is not the new setup")
@@ -194,8 +195,7 @@ class KillTest:
                 self.problem(f"{label}: the install went on running after the kill")
             news = self.check_killed(label)
             stage = "had already finished" if finished else "killed"
-            print(f"  {label}: {stage}; {news} of {len(self.old) - len(USER_FILES.keys() & self.old.keys())} "
-                  f"files new, "
+            print(f"  {label}: {stage}; {news} of {len(self.owned)} files new, "
                   f"{len(leftovers(self.folder))} .new left", flush=True)
             self.check_rerun(label)
         if killed < kills * 3 // 4:
