@@ -87,3 +87,8 @@ target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})
 add_custom_command(TARGET VantrelSetup POST_BUILD
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/page_align_resources.py $<TARGET_FILE:VantrelSetup>
   VERBATIM)
+# Windows does not load images of 2 GiB or more, while Wine does: a setup too
+# large to start is refused here, since no test run would show it.
+add_custom_command(TARGET VantrelSetup POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_image_size.py $<TARGET_FILE:VantrelSetup>
+  VERBATIM)

@@ -27,7 +27,7 @@ std::string installationToRemove(Platform& os, const std::string& self) {
 
 // Asks the two questions; nullopt when the user declined.
 std::optional<bool> askKeepData(Platform& os, MessageBoxes& boxes, const std::string& dir) {
-    std::string question = fillIn(fillIn("Удалить %s из папки\n%s?", product::kDisplayName), dir);
+    std::string question = fillIn("Удалить %s из папки\n%s?", {product::kDisplayName, dir});
     if (boxes.show(kRemovalTitle, question, box::kQuestion) != box::kYes) return std::nullopt;
     std::string size = formatWhole(dataSizeGB(os.fs, dir));
     std::string dataQuestion = fillIn(

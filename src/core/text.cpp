@@ -153,19 +153,25 @@ std::string formatHex8(uint32_t value) {
     return out;
 }
 
-std::string fillIn(std::string_view pattern, std::string_view value) {
-    size_t best = std::string_view::npos, bestLen = 0;
-    for (std::string_view marker : {"%s", "%d", "%.0f"}) {
-        size_t at = pattern.find(marker);
-        if (at < best) {
-            best = at;
-            bestLen = marker.size();
+std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    auto next = values.begin();
+    size_t from = 0;
+    while (next != values.end()) {
+        size_t best = std::string_view::npos, bestLen = 0;
+        for (std::string_view marker : {"%s", "%d", "%.0f"}) {
+            size_t at = pattern.find(marker, from);
+            if (at < best) {
+                best = at;
+                bestLen = marker.size();
+            }
         }
+        if (best == std::string_view::npos) break;
+        out += pattern.substr(from, best - from);
+        out += *next++;
+        from = best + bestLen;
     }
-    if (best == std::string_view::npos) return std::string(pattern);
-    std::string out(pattern.substr(0, best));
-    out += value;
-    out += pattern.substr(best + bestLen);
+    out += pattern.substr(from);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // Text helpers: UTF-8 inside the program, UTF-16 only at the Windows boundary,
 // Unicode case rules, and the few number formats the messages use.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,10 @@ std::string formatWhole(double value);
 // A 32-bit value as eight upper-case hexadecimal digits.
 std::string formatHex8(uint32_t value);
 
-// Replaces the earliest "%s", "%d" or "%.0f" marker of a message template.
-std::string fillIn(std::string_view pattern, std::string_view value);
+// Fills the "%s", "%d" and "%.0f" markers of a message template with the values
+// in order, in one pass: a value is never searched for markers, so a folder
+// named "%d" stays as it is. Markers without a value stay; spare values are dropped.
+std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
+inline std::string fillIn(std::string_view pattern, std::string_view value) { return fillIn(pattern, {value}); }
 
 }  // namespace vantrel

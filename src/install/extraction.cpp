@@ -6,6 +6,7 @@
 #include "core/winpath.h"
 #include "install/entry_prefetch.h"
 #include "install/location.h"
+#include "install/product.h"
 
 namespace vantrel {
 namespace {
@@ -13,8 +14,6 @@ namespace {
 constexpr int kAttempts = 10;
 constexpr uint32_t kRetryPauseMs = 500;
 constexpr size_t kBufferSize = 256 * 1024;
-
-const char* const kUserOwned[] = {"config/settings.env", "config/custom_models.json", "data/", "runtime/"};
 
 // Streams everything from read into out; the first failure wins.
 template <class Reader>
@@ -47,7 +46,7 @@ bool isUserOwned(const std::string& rel) {
     for (char& c : low)
         if (c == '\\') c = '/';
     low = toLower(low);
-    for (std::string p : kUserOwned) {
+    for (std::string_view p : product::kUserOwned) {
         if (low == p) return true;
         if (p.back() == '/' && (low.starts_with(p) || low + "/" == p)) return true;
     }

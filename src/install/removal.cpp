@@ -1,6 +1,7 @@
 #include "install/removal.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "core/text.h"
@@ -16,8 +17,12 @@ namespace {
 
 constexpr size_t kNamedFailures = 5;
 
-const char* const kFixedNames[] = {"uninstall.exe", "Vantrel.old.exe", "Vantrel.next.exe", "VERSION"};
-const char* const kUserOwnedNames[] = {"config/settings.env", "config/custom_models.json", "data/", "runtime/"};
+// Files the installation may hold that the archive does not name: the
+// uninstaller, and the two names the application's own updater uses.
+std::array<std::string, 4> fixedNames() {
+    const std::string folder = product::kFolderName;
+    return {product::kUninstallerName, folder + ".old.exe", folder + ".next.exe", "VERSION"};
+}
 
 class OwnedPathCollector {
 public:
@@ -85,9 +90,9 @@ std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std:
             collector.add(rel);
         }
     }
-    for (const char* name : kFixedNames) collector.add(name);
+    for (const std::string& name : fixedNames()) collector.add(name);
     if (!keepData)
-        for (const char* name : kUserOwnedNames) collector.add(name);
+        for (std::string_view name : product::kUserOwned) collector.add(std::string(name));
     return collector.take();
 }
 

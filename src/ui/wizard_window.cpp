@@ -48,17 +48,29 @@ HWND ctl(const char* className, const std::string& text, uint32_t style, int32_t
     return h;
 }
 
-std::string wrap(const std::string& text, HFONT font, int32_t width) {
+// Runs work with a measure of text widths in font, on the window's device context.
+template <typename Work>
+auto withTextMeasure(HFONT font, Work work) {
     HDC dc = pGetDC(wiz.hwnd);
     HGDIOBJ old = pSelectObject(dc, font);
-    std::string result = wrapText(text, px(width) - 4, [dc](const std::u16string& candidate) {
+    auto result = work(TextMeasure([dc](const std::u16string& candidate) {
         SIZE size{0, 0};
         pGetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(candidate.c_str()), int(candidate.size()), &size);
         return int32_t(size.cx);
-    });
+    }));
     pSelectObject(dc, old);
     pReleaseDC(wiz.hwnd, dc);
     return result;
+}
+
+std::string wrap(const std::string& text, HFONT font, int32_t width) {
+    return withTextMeasure(font, [&](const TextMeasure& measure) { return wrapText(text, px(width) - 4, measure); });
+}
+
+int32_t freeLineWidth() {
+    for (const auto& spec : layout::controls())
+        if (spec.field == layout::Field::Free) return spec.cx;
+    return layout::kDescriptionWidth;
 }
 
 bool checked(HWND control) { return pSendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -66,7 +78,12 @@ bool checked(HWND control) { return pSendMessageW(control, BM_GETCHECK, 0, 0) ==
 void updateFree() {
     Platform& os = *session.os;
     std::string folder = targetDir(os, getText(wiz.edit));
-    setText(wiz.free, freeSpaceLine(folder, freeBytes(os, folder), wiz.update).text);
+    uint64_t free = freeBytes(os, folder);
+    // One line, never wrapped: a long folder gives way to an ellipsis, the amount and the warning do not.
+    FreeSpaceLine line = withTextMeasure(wiz.font, [&](const TextMeasure& measure) {
+        return freeSpaceLine(folder, free, wiz.update, px(freeLineWidth()) - 2, measure);
+    });
+    setText(wiz.free, line.text);
 }
 
 void browseFolder() {
@@ -116,6 +133,7 @@ void finish() {
         setText(wiz.state, "Ошибка");
         finishInstall(*session.os, session.boxes, wiz.err, false, wiz.dir);
         enablePage(TRUE);
+        pSetFocus(wiz.ok);  // the focused control was disabled while busy: Enter retries, Tab works again
         return;
     }
     setText(wiz.state, "Готово");

@@ -4,6 +4,7 @@
 #include "install/location.h"
 #include "install/processes.h"
 #include "install/product.h"
+#include "wizard/path_ellipsis.h"
 
 namespace vantrel {
 namespace {
@@ -15,11 +16,23 @@ double gibibytes(uint64_t bytes) { return double(bytes) / double(uint64_t(1) << 
 }  // namespace
 
 FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update) {
+    return freeSpaceLine(folder, freeBytes, update, 0, nullptr);
+}
+
+FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update, int32_t limit,
+                            const TextMeasure& measure) {
     double free = gibibytes(freeBytes);
-    std::string text = fillIn(fillIn("Будет установлено в %s · свободно %.0f ГБ", folder), formatWhole(free));
     bool warns = !update && free < kNeededGiB;
-    if (warns) text += fillIn(" — мало, нужно около %d ГБ", std::to_string(kNeededGiB));
-    return {text, warns};
+    auto line = [&](const std::string& shownFolder) {
+        std::string text = fillIn("Будет установлено в %s · свободно %.0f ГБ", {shownFolder, formatWhole(free)});
+        if (warns) text += fillIn(" — мало, нужно около %d ГБ", std::to_string(kNeededGiB));
+        return text;
+    };
+    if (!measure) return {line(folder), warns};
+    std::string shown = pathEllipsis(folder, [&](const std::string& candidate) {
+        return measure(toUtf16(line(candidate))) <= limit;
+    });
+    return {line(shown), warns};
 }
 
 bool paintsWarning(const std::string& lineText, bool update) {
@@ -42,10 +55,9 @@ std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const
     double free = gibibytes(freeBytes(os, folder));
     if (!update && free < kNeededGiB) {
         std::string question = fillIn(
-            fillIn("На диске свободно %.0f ГБ, а при первом запуске программа скачает около %d ГБ.\n\n"
-                   "Всё равно установить сюда?",
-                   formatWhole(free)),
-            std::to_string(kNeededGiB));
+            "На диске свободно %.0f ГБ, а при первом запуске программа скачает около %d ГБ.\n\n"
+            "Всё равно установить сюда?",
+            {formatWhole(free), std::to_string(kNeededGiB)});
         if (boxes.show(kTitle, question, box::kWarningYesNo) != box::kYes) return std::nullopt;
     }
     return folder;

@@ -6,6 +6,7 @@
 
 #include "os/message_boxes.h"
 #include "os/platform.h"
+#include "wizard/wrap.h"
 
 namespace vantrel {
 
@@ -16,6 +17,10 @@ struct FreeSpaceLine {
     bool warns;  // the low-space remark is part of the text
 };
 FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update);
+// The same line made to fit limit pixels: only the folder is shortened (path
+// ellipsis), so the free amount and the warning always show in full.
+FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update, int32_t limit,
+                            const TextMeasure& measure);
 // The line is drawn dark orange in a fresh install whenever it says "мало".
 bool paintsWarning(const std::string& lineText, bool update);
 

@@ -40,6 +40,24 @@ test_uninstall_quietly_keeps_the_user_data() {
   reset_install 'C:\Q'
 }
 
+test_uninstall_switches_win_over_the_silent_install() {
+  install_with_user_data 'C:\Order\Vantrel'
+  local root
+  root=$(cpath 'C:\Order\Vantrel')
+  # --uninstall-run comes first: without a folder it refuses and removes nothing.
+  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Order\Vantrel\uninstall.exe' --uninstall --uninstall-run --quiet </dev/null >/dev/null 2>&1)
+  sleep 2
+  check "--uninstall-run beats --uninstall" [ -f "$root/uninstall.exe" ]
+  check "the key stays" key_exists
+  # --uninstall beats /S and --silent: a removal, not an install.
+  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Order\Vantrel\uninstall.exe' --silent /S --uninstall --quiet </dev/null >/dev/null 2>&1)
+  check "--uninstall beats --silent and /S" wait_until 60 gone "$root/uninstall.exe"
+  check "the copy finishes" wait_until 30 no_copies_running
+  check "the key is gone" no_key
+  check "no installation was made anywhere" [ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 3 -name Vantrel.exe -path '*Vantrel/Vantrel.exe' -not -path '*/keeper/*')" ]
+  reset_install 'C:\Order'
+}
+
 test_uninstall_from_the_list_of_programs_removes_everything() {
   install_with_user_data 'C:\L\Vantrel'
   local root

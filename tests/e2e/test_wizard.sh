@@ -67,3 +67,55 @@ test_wizard_3_rejects_a_relative_folder_and_closes_on_escape() {
   check "exit status 0" wizard_ended_with_zero
   check "nothing installed into a relative folder" [ ! -e "$(cpath 'C:\windows\system32\Apps')" ]
 }
+
+probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }
+
+test_wizard_4_failed_install_gives_the_page_back_with_focus_on_install() {
+  [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ] || setup /S --dir 'C:\Vantrel'
+  mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"
+  local held=$work/hold.out holder id page
+  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Vantrel\README.md' 120 </dev/null >"$held" 2>&1 ) &
+  holder=$!
+  wait_until 20 grep -q held "$held"
+  start_wizard
+  id=$(wait_window 'Обновление Vantrel') || { check "the wizard opens in update mode" false; kill "$holder"; return; }
+  sleep 0.5
+  keys "$id" shift+Tab space Return   # untick "start", then install into the folder with a held file
+  check "the error box appears after the ten attempts" answer 'Vantrel' Return
+  sleep 0.5
+  page=$(probe 'Обновление Vantrel')
+  check "the status says Ошибка" grep -qx '0 1 Ошибка' <<<"$page"
+  check "the folder, browse, both boxes and both buttons are enabled again" \
+    [ "$(grep -cE '^(11|10|1|2) 1 |^0 1 (Ярлык|Запустить)' <<<"$page")" = 6 ]
+  check "the focus is on the install button" grep -qx 'focus 1' <<<"$page"
+  kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+  keys "$id" Return                   # Enter retries, now that the file is free
+  check "the retry succeeds and reports the folder" answer 'Vantrel' Return
+  check "the window closes" window_gone "$id" 20
+  check "exit status 0" wizard_ended_with_zero
+  check "the held file was replaced on the retry" same_tree "$expected" "$(cpath 'C:\Vantrel')"
+}
+
+test_wizard_5_asks_before_closing_the_running_application() {
+  [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ] || setup /S --dir 'C:\Vantrel'
+  local before app id
+  before=$(log_lines)
+  ( cd "$(cpath 'C:\Vantrel')" && setsid "$WINE" 'C:\Vantrel\Vantrel.exe' </dev/null >/dev/null 2>&1 & )
+  wait_until 20 [ "$(log_lines)" -gt "$before" ]
+  app=$(wait_window Vantrel 10)
+  local IGNORE_WINDOWS="$IGNORE_WINDOWS"$'\n'"$app"   # the application's window shares the boxes' title
+  start_wizard
+  id=$(wait_window 'Обновление Vantrel') || { check "the wizard opens in update mode" false; return; }
+  sleep 0.5
+  keys "$id" shift+Tab space Return
+  check "the question is asked and declined" answer 'Vantrel' n
+  check "declining leaves the application running" running_from 'C:\Vantrel\Vantrel.exe'
+  check "declining leaves the page open" xdotool getwindowname "$id"
+  keys "$id" Return
+  check "the question is asked again and accepted" answer 'Vantrel' y
+  check "the installation reports the folder" answer 'Vantrel' Return
+  check "the window closes" window_gone "$id" 20
+  check "exit status 0" wizard_ended_with_zero
+  check "the application was closed" not_running_from 'C:\Vantrel\Vantrel.exe'
+  check "files installed" same_tree "$expected" "$(cpath 'C:\Vantrel')"
+}

@@ -35,7 +35,7 @@ Run extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes, const std::st
 TEST(UserOwned, MatchesTheFourUserPaths) {
     for (const char* yes : {"config/settings.env", "CONFIG\\Settings.env", "config/custom_models.json", "data",
                             "data/", "data/models/x.bin", "DATA\\Models\\x.bin", "runtime/python/python.exe",
-                            "Runtime"})
+                            "Runtime", "CONFİG\\settings.env" /* U+0130 lower-cases to i */, "DATA\\Модели\\Ф.bin"})
         EXPECT_TRUE(isUserOwned(yes)) << yes;
     for (const char* no : {"database/x", "config/settings.env.bak", "config", "datafile", "runtimes/x", "Vantrel.exe"})
         EXPECT_FALSE(isUserOwned(no)) << no;

@@ -43,6 +43,8 @@ TEST(DefaultDir, PicksTheFixedDriveWithMostSpaceOtherThanTheSystemDrive) {
         {"one byte beats the system drive", {{'D', 3, 1}}, "C:", "D:\\Vantrel"},
         {"SystemDrive unset", {{'D', 4, 900 * GiB}}, "", "C:\\Vantrel"},
         {"system drive is D:", {{'D', 3, 900 * GiB}}, "D:", "C:\\Vantrel"},
+        {"system drive d: in lower case", {{'D', 3, 900 * GiB}, {'E', 3, 200 * GiB}}, "d:", "E:\\Vantrel"},
+        {"SystemDrive D:\\ is compared whole, not by letter", {{'D', 3, 900 * GiB}}, "D:\\", "D:\\Vantrel"},
         {"network and RAM drives", {{'N', 4, 900 * GiB}, {'R', 6, 900 * GiB}}, "C:", "C:\\Vantrel"},
     };
     for (auto& c : cases) {
@@ -50,6 +52,7 @@ TEST(DefaultDir, PicksTheFixedDriveWithMostSpaceOtherThanTheSystemDrive) {
         for (auto& d : c.drives) m.drives.add(d.letter, d.type, d.free);
         m.env.vars["SystemDrive"] = c.systemDrive;
         EXPECT_EQ(defaultDir(m.os), c.expected) << c.what;
+        if (std::string(c.systemDrive).size() > 2) continue;  // no letter is the system drive then
         char sys = c.systemDrive[0] ? char(std::toupper(c.systemDrive[0])) : 'C';
         for (auto& q : m.drives.queried) EXPECT_NE(q[0], sys) << c.what << ": the system drive is never measured";
     }
@@ -80,6 +83,7 @@ TEST(TargetDir, FollowsTheFolderRules) {
     m.fs.addFile("D:\\vantrel\\notes.txt", "x");
     m.fs.addFile("D:\\Old\\data\\logs\\launcher.log", "x");
     m.fs.addFile("D:\\Kept\\config\\settings.env", "x");
+    m.fs.addFile("D:\\Env\\runtime\\state.json", "x");
     m.fs.addFile("D:\\Tools\\Vantrel\\sub\\x.txt", "x");
     m.fs.addFile("D:\\Full\\Vantrel.exe", "x");
     struct Case {
@@ -94,6 +98,7 @@ TEST(TargetDir, FollowsTheFolderRules) {
         {"D:\\vantrel", "D:\\vantrel"},
         {"D:\\Old", "D:\\Old"},
         {"D:\\Kept\\", "D:\\Kept"},
+        {"D:\\Env", "D:\\Env"},
         {"D:\\Full", "D:\\Full"},
         {"D:\\Tools\\Vantrel\\sub", "D:\\Tools\\Vantrel\\sub\\Vantrel"},
         {"", "Vantrel"},

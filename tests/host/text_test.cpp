@@ -37,8 +37,9 @@ TEST(Text, HexAndMessageFilling) {
     EXPECT_EQ(formatHex8(0x80004005), "80004005");
     EXPECT_EQ(formatHex8(1), "00000001");
     EXPECT_EQ(fillIn("не удалось удалить: %s", "data"), "не удалось удалить: data");
-    EXPECT_EQ(fillIn(fillIn("На диске свободно %.0f ГБ, нужно %d ГБ", "12"), "60"),
-              "На диске свободно 12 ГБ, нужно 60 ГБ");
+    EXPECT_EQ(fillIn("На диске свободно %.0f ГБ, нужно %d ГБ", {"12", "60"}), "На диске свободно 12 ГБ, нужно 60 ГБ");
+    EXPECT_EQ(fillIn("%s · %.0f", {"C:\\%d%s%.0f%%", "7"}), "C:\\%d%s%.0f%% · 7") << "values are never scanned";
+    EXPECT_EQ(fillIn("%s и %s", {"a"}), "a и %s") << "a marker without a value stays";
 }
 
 }  // namespace

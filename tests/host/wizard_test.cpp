@@ -5,6 +5,8 @@
 #include "fake_platform.h"
 #include "wizard/decisions.h"
 #include "wizard/layout.h"
+#include "wizard/path_ellipsis.h"
+#include "core/text.h"
 #include "wizard/wrap.h"
 
 namespace vantrel {
@@ -90,6 +92,57 @@ TEST(FreeSpace, LineAndWarning) {
         << "a folder named with the word colours the line too";
     EXPECT_EQ(freeSpaceLine("D:\\V", uint64_t(2.5 * GiB), true).text, "Будет установлено в D:\\V · свободно 2 ГБ")
         << "halves to even";
+}
+
+TEST(FreeSpace, MarkersInsideTheFolderStayAsTyped) {
+    for (std::string folder : {"C:\\%dropbox%\\Vantrel", "C:\\%s\\%d\\Vantrel", "C:\\%.0f%%\\Vantrel", "C:\\100%%"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(freeSpaceLine(folder, 72 * GiB, false).text, "Будет установлено в " + folder + " · свободно 72 ГБ");
+    }
+}
+
+// Widths in characters: one "pixel" per code point, so the limits read as lengths.
+int32_t characters(const std::u16string& text) { return int32_t(text.size()); }
+
+TEST(PathEllipsis, KeepsTheVolumeAndAsManyLastElementsAsFit) {
+    struct Case {
+        const char* path;
+        size_t limit;
+        const char* shown;
+    } cases[] = {
+        {"D:\\Программы\\Нейросети\\Vantrel", 100, "D:\\Программы\\Нейросети\\Vantrel"},
+        {"D:\\Программы\\Нейросети\\Vantrel", 22, "D:\\…\\Нейросети\\Vantrel"},
+        {"D:\\Программы\\Нейросети\\Vantrel", 14, "D:\\…\\Vantrel"},
+        {"D:\\Программы\\Нейросети\\Vantrel", 5, "…trel"},
+        {"\\\\server\\share\\Отдел\\Vantrel", 24, "\\\\server\\share\\…\\Vantrel"},
+        {"D:\\Vantrel", 4, "…rel"},
+        {"D:\\Очень-длинное-имя", 5, "…-имя"},
+        {"D:\\Vantrel", 0, "…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " in " + std::to_string(c.limit));
+        std::string shown = pathEllipsis(c.path, [&](const std::string& s) { return toUtf16(s).size() <= c.limit; });
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(FreeSpace, ALongFolderGivesWayToTheAmountAndTheWarning) {
+    const std::string folder = "D:\\Программы\\Нейросети\\Генерация изображений\\Vantrel";
+    const std::string tail = " · свободно 12 ГБ — мало, нужно около 60 ГБ";
+    auto full = freeSpaceLine(folder, 12 * GiB, false);
+    for (int32_t limit : {200, 100, 90, 66}) {
+        SCOPED_TRACE(limit);
+        auto fitted = freeSpaceLine(folder, 12 * GiB, false, limit, characters);
+        EXPECT_LE(characters(toUtf16(fitted.text)), limit);
+        EXPECT_TRUE(fitted.text.starts_with("Будет установлено в ")) << fitted.text;
+        EXPECT_TRUE(fitted.text.ends_with(tail)) << fitted.text;
+        EXPECT_TRUE(fitted.warns);
+        EXPECT_TRUE(paintsWarning(fitted.text, false));
+        if (limit >= characters(toUtf16(full.text))) EXPECT_EQ(fitted.text, full.text);
+        else EXPECT_NE(fitted.text.find("…"), std::string::npos) << fitted.text;
+    }
+    EXPECT_EQ(freeSpaceLine(folder, 12 * GiB, false, 100, characters).text,
+              "Будет установлено в D:\\…\\Генерация изображений\\Vantrel" + tail);
 }
 
 class ScriptedBoxes : public MessageBoxes {

@@ -5,6 +5,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <vector>
+
 #include "core/winpath.h"
 #include "install/extraction.h"
 #include "install/location.h"
@@ -166,6 +168,20 @@ TEST_F(Win32Test, RegistryValuesRoundTrip) {
     }
     EXPECT_EQ(real.platform().registry.readString(key, "InstallLocation"), "C:\\Программы\\Vantrel");
     EXPECT_EQ(real.platform().registry.readString(key, "EstimatedSize"), std::nullopt) << "a DWORD is no text";
+    // Readers that take the stored size as the length (not up to the first NUL)
+    // need the terminating NUL inside it: 2 bytes per UTF-16 unit, plus 2.
+    DWORD type = 0, size = 0;
+    HKEY raw = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, KEY_QUERY_VALUE, &raw), ERROR_SUCCESS);
+    std::vector<uint8_t> bytes(256);
+    size = DWORD(bytes.size());
+    ASSERT_EQ(::RegQueryValueExW(raw, L"InstallLocation", nullptr, &type, bytes.data(), &size), ERROR_SUCCESS);
+    ::RegCloseKey(raw);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    const size_t units = wide("C:\\Программы\\Vantrel").size();
+    EXPECT_EQ(size, 2 * units + 2);
+    EXPECT_EQ(bytes[2 * units], 0);
+    EXPECT_EQ(bytes[2 * units + 1], 0);
     real.platform().registry.deleteKey(key);
     EXPECT_EQ(real.platform().registry.readString(key, "InstallLocation"), std::nullopt);
 }

@@ -73,9 +73,8 @@ TEST_F(WizardWindow, LayoutMatchesTheTableAtTheSystemDpi) {
         EXPECT_TRUE(_stricmp(className(child).c_str(), want.className) == 0) << className(child);
         EXPECT_EQ(::GetDlgCtrlID(child), want.id);
         uint32_t style = uint32_t(::GetWindowLongW(child, GWL_STYLE));
-        EXPECT_EQ(style & want.style, want.style);
-        EXPECT_TRUE(style & WS_CHILD);
-        EXPECT_EQ(bool(style & WS_VISIBLE), want.field != layout::Field::Bar) << "only the progress bar is hidden";
+        uint32_t visible = want.field == layout::Field::Bar ? 0 : WS_VISIBLE;  // only the progress bar is hidden
+        EXPECT_EQ(style, want.style | WS_CHILD | visible) << std::hex << style;
         uint32_t exStyle = uint32_t(::GetWindowLongW(child, GWL_EXSTYLE));
         EXPECT_EQ(bool(exStyle & WS_EX_CLIENTEDGE), want.field == layout::Field::Edit);
         RECT r;
@@ -105,6 +104,56 @@ TEST_F(WizardWindow, LayoutMatchesTheTableAtTheSystemDpi) {
     }
     EXPECT_EQ(child, nullptr) << "exactly twelve controls";
 
+}
+
+// Width of a text in the wizard's body font (9 pt Segoe UI at the system DPI).
+int32_t bodyTextWidth(const std::string& text, int32_t dpi) {
+    HFONT font = ::CreateFontW(layout::fontHeight(9, dpi), 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    std::wstring w = win32::wide(text);
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32W(dc, w.c_str(), int(w.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    return int32_t(size.cx);
+}
+
+TEST_F(WizardWindow, FreeSpaceLineStaysOneLineForAnyFolder) {
+    const int32_t dpi = int32_t(::GetDpiForSystem());
+    HWND edit = ::GetDlgItem(window, 11);
+    HWND free = nullptr;
+    for (HWND h = ::GetWindow(window, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (windowText(h).starts_with("Будет установлено в ")) free = h;
+    ASSERT_NE(free, nullptr);
+    RECT box;
+    ::GetClientRect(free, &box);
+    struct Case {
+        std::string folder;
+        bool shortened;
+    } cases[] = {
+        {"C:\\%dropbox%\\%d%s%.0f%%\\Vantrel", false},
+        {"C:\\Программы\\Нейросети\\Генерация изображений и видео\\Локальные модели\\Эксперименты\\Vantrel", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::wstring w = win32::wide(c.folder);
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));  // EN_CHANGE refreshes the line
+        ::Sleep(200);
+        std::string line = windowText(free);
+        EXPECT_LE(bodyTextWidth(line, dpi), box.right) << line;
+        EXPECT_TRUE(line.starts_with("Будет установлено в ")) << line;
+        EXPECT_NE(line.find(" · свободно "), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with(" ГБ")) << line;
+        if (c.shortened) {
+            EXPECT_NE(line.find("…\\"), std::string::npos) << line;
+            EXPECT_NE(line.find("\\Vantrel · свободно "), std::string::npos) << "the last element stays: " << line;
+        } else {
+            EXPECT_TRUE(line.starts_with("Будет установлено в " + c.folder + " · свободно ")) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+/* window_probe TITLE: prints what a user sees of a top-level window, one line
+   per child control in creation order: "ID ENABLED TEXT", then "focus ID" for
+   the control that has the keyboard focus (0 when none has it). UTF-8. */
+#include <windows.h>
+#include <stdio.h>
+
+static void printUtf8(const wchar_t* text) {
+    char buffer[4096];
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, NULL, NULL);
+    fwrite(buffer, 1, n > 0 ? (size_t)(n - 1) : 0, stdout);
+}
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) return 2;
+    HWND window = FindWindowW(NULL, argv[1]);
+    if (!window) {
+        printf("no window\n");
+        return 1;
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[1024] = {0};
+        SendMessageW(child, WM_GETTEXT, 1024, (LPARAM)text);
+        printf("%d %d ", GetDlgCtrlID(child), IsWindowEnabled(child) ? 1 : 0);
+        printUtf8(text);
+        printf("\n");
+    }
+    GUITHREADINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(window, NULL);
+    int focus = 0;
+    if (GetGUIThreadInfo(thread, &info) && info.hwndFocus && IsChild(window, info.hwndFocus))
+        focus = GetDlgCtrlID(info.hwndFocus);
+    printf("focus %d\n", focus);
+    return 0;
+}
