@@ -26,26 +26,31 @@ target_link_options(VantrelApp PRIVATE ${vantrel_link_options})
 # The payload archive: the sample (payload/files plus the stand-in), a folder, or a ZIP as is.
 set(payload_zip ${CMAKE_BINARY_DIR}/payload.zip)
 set(packer ${CMAKE_SOURCE_DIR}/tools/pack_payload.py)
+# Refuses an archive that cannot make an installation (no Vantrel.exe, entries sharing data).
+set(payload_check ${CMAKE_SOURCE_DIR}/tools/check_payload.py)
 if(VANTREL_PAYLOAD STREQUAL "")
   file(GLOB_RECURSE sample_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/payload/files/*)
   add_custom_command(
     OUTPUT ${payload_zip}
     COMMAND ${Python3_EXECUTABLE} ${packer} ${payload_zip} ${CMAKE_SOURCE_DIR}/payload/files
             --add Vantrel.exe=$<TARGET_FILE:VantrelApp>
-    DEPENDS ${packer} ${sample_files} VantrelApp
+    COMMAND ${Python3_EXECUTABLE} ${payload_check} ${payload_zip}
+    DEPENDS ${packer} ${payload_check} ${sample_files} VantrelApp
     COMMENT "Packing the sample payload")
 elseif(IS_DIRECTORY "${VANTREL_PAYLOAD}")
   file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS "${VANTREL_PAYLOAD}/*")
   add_custom_command(
     OUTPUT ${payload_zip}
     COMMAND ${Python3_EXECUTABLE} ${packer} ${payload_zip} ${VANTREL_PAYLOAD}
-    DEPENDS ${packer} ${payload_files}
+    COMMAND ${Python3_EXECUTABLE} ${payload_check} ${payload_zip}
+    DEPENDS ${packer} ${payload_check} ${payload_files}
     COMMENT "Packing the payload folder ${VANTREL_PAYLOAD}")
 elseif(EXISTS "${VANTREL_PAYLOAD}" AND VANTREL_PAYLOAD MATCHES "\\.[zZ][iI][pP]$")
   add_custom_command(
     OUTPUT ${payload_zip}
     COMMAND ${CMAKE_COMMAND} -E copy ${VANTREL_PAYLOAD} ${payload_zip}
-    DEPENDS ${VANTREL_PAYLOAD}
+    COMMAND ${Python3_EXECUTABLE} ${payload_check} ${payload_zip}
+    DEPENDS ${VANTREL_PAYLOAD} ${payload_check}
     COMMENT "Taking the payload archive ${VANTREL_PAYLOAD} as is")
 else()
   message(FATAL_ERROR "VANTREL_PAYLOAD must be a folder or an existing .zip file: ${VANTREL_PAYLOAD}")

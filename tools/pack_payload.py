@@ -16,6 +16,9 @@ import zipfile
 FIXED_TIME = (2026, 1, 1, 0, 0, 0)
 MAIN_EXE = "Vantrel.exe"
 RESERVED = re.compile(r"^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\..*)?$", re.IGNORECASE)
+# The shape of a short 8.3 alias (CUSTOM~1.JSO): Windows would take it for the
+# long name it stands for, which may be one of the user's files.
+SHORT_ALIAS = re.compile(r"^[^.]{0,7}~[^.]{1,7}(\.[^.]{1,3})?$")
 FORBIDDEN = set('<>:"|?*\\') | {chr(c) for c in range(32)}
 
 
@@ -30,6 +33,8 @@ def check_name(rel):
             return "ends with a dot or a space"
         if RESERVED.match(part):
             return "reserved device name"
+        if len(part.split(".")[0]) <= 8 and SHORT_ALIAS.match(part):
+            return "looks like a short 8.3 alias of another name"
         if part == "..":
             return "parent reference"
     if len(rel) > 240:

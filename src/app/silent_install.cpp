@@ -21,7 +21,11 @@ int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& ar
     stopRunning(os, folder);
     Status err = install(os, payload, folder, false, [](int64_t, int64_t, const std::string&) {});
     if (err) {
-        reportLine(err->text);
+        // One line, whatever names or system messages the text carries.
+        std::string line = err->text;
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        reportLine(line);
         return 1;
     }
     return 0;

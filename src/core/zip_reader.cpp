@@ -199,8 +199,12 @@ Result<ZipArchive> ZipArchive::open(std::span<const uint8_t> bytes) {
     uint64_t count = c.u16(end + 10);
     uint64_t dirSize = c.u32(end + 12);
     uint64_t dirOffset = c.u32(end + 16);
-    if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF) {
-        if (end < 20 || c.u32(end - 20) != kZip64LocatorSignature) return fail(kDamaged);
+    // The all-ones values send the reader to the ZIP64 record, when there is
+    // one: an archive of exactly 65,535 entries has none and means the count.
+    bool hasZip64 = end >= 20 && c.u32(end - 20) == kZip64LocatorSignature;
+    bool sizesNeedZip64 = dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF;
+    if (sizesNeedZip64 || (count == 0xFFFF && hasZip64)) {
+        if (!hasZip64) return fail(kDamaged);
         uint64_t rec = c.u64(end - 20 + 8);
         if (!c.fits(rec, 56) || c.u32(rec) != kZip64EndSignature) return fail(kDamaged);
         count = c.u64(rec + 32);

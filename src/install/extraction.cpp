@@ -38,7 +38,16 @@ std::string normaliseEntryName(const std::string& stored) {
 }
 
 bool isSafeRelativeName(const std::string& rel) {
-    return !rel.empty() && rel.find("..") == std::string::npos;
+    if (rel.empty() || rel.find("..") != std::string::npos) return false;
+    char previous = '/';
+    for (char c : rel) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == ':') return false;
+        bool separator = c == '/' || c == '\\';
+        if (separator && (previous == '.' || previous == ' ')) return false;
+        previous = c;
+    }
+    return previous != '.' && previous != ' ';
 }
 
 bool isUserOwned(const std::string& rel) {
@@ -51,6 +60,19 @@ bool isUserOwned(const std::string& rel) {
         if (p.back() == '/' && (low.starts_with(p) || low + "/" == p)) return true;
     }
     return false;
+}
+
+bool isAliasOfUserFile(FileSystem& fs, const std::string& dir, const std::string& rel) {
+    // Every 8.3 alias has a tilde; other names reach only the file they spell
+    // (case aside), so they need no look-up and cost the extraction nothing.
+    if (rel.find('~') == std::string::npos) return false;
+    auto real = fs.longName(winpath::join({dir, rel}));
+    if (!real) return false;  // nothing there yet: writing it harms nobody
+    std::string base = fs.longName(dir).value_or(winpath::clean(dir));
+    if (real->size() <= base.size() + 1 || !equalFold(real->substr(0, base.size()), base) ||
+        (*real)[base.size()] != '\\')
+        return true;  // outside the folder as the file system sees it: leave it alone
+    return isUserOwned(real->substr(base.size() + 1));
 }
 
 namespace {
@@ -113,7 +135,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             os.fs.makeFolders(dst);
             continue;
         }
-        if (isUserOwned(rel) && fileExists(os.fs, dst)) continue;
+        if (isUserOwned(rel) ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, rel)) continue;
         std::string folder = winpath::parent(dst);
         if (folder != madeFolder) {
             os.fs.makeFolders(folder);

@@ -15,9 +15,16 @@ using ProgressFunc = std::function<void(int64_t, int64_t, const std::string&)>;
 
 // Backslashes become slashes, then one leading slash is dropped.
 std::string normaliseEntryName(const std::string& stored);
-// Empty names and names with ".." anywhere are never written.
+// Names that are never written or removed: empty ones, ".." anywhere, and
+// names Windows would read as another name: a control character (NUL cuts
+// the name short), a colon (a drive or a stream), or an element ending in a
+// dot or a space (Windows drops those, so "data." is "data").
 bool isSafeRelativeName(const std::string& rel);
 bool isUserOwned(const std::string& rel);
+// Whether the existing file at dir\rel is really a user-owned one reached
+// through a short 8.3 alias (CUSTOM~1.JSO for custom_models.json): the name
+// the file system has for it decides.
+bool isAliasOfUserFile(FileSystem& fs, const std::string& dir, const std::string& rel);
 
 // Writes one entry to dst through dst + ".new".
 Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst);

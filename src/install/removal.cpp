@@ -106,8 +106,11 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
     stopRunning(os, dir);
     std::vector<std::string> failed;
-    for (const std::string& path : ownedPaths(payload, dir, keepData))
-        if (os.fs.removeAll(path)) failed.push_back(relativeTo(dir, path));
+    for (const std::string& path : ownedPaths(payload, dir, keepData)) {
+        std::string rel = relativeTo(dir, path);
+        if (keepData && isAliasOfUserFile(os.fs, dir, rel)) continue;
+        if (os.fs.removeAll(path)) failed.push_back(rel);
+    }
     removeEmptyDirs(os.fs, dir);
     os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
     os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));

@@ -51,6 +51,9 @@ public:
     virtual Status replace(const std::string& from, const std::string& to) = 0;
     // Removes one file (read-only too) or one empty folder.
     virtual Status removeOne(const std::string& path) = 0;
+    // The path as the file system names it, short 8.3 aliases expanded to the
+    // long names; nullopt when the path does not exist.
+    virtual std::optional<std::string> longName(const std::string& path) = 0;
     // Removes a path with everything under it; a link is removed, never entered.
     // A missing path counts as removed; fails when anything at the path remains.
     virtual Status removeAll(const std::string& path) = 0;

@@ -2,10 +2,13 @@
 # Payloads for the build contract, made as a release engineer might:
 #   OUT/folder/        a payload folder with Cyrillic names (packed at build time)
 #   OUT/seven.zip      a ZIP made by 7-Zip, with unsafe names added by Python
+#   OUT/misleading.zip names Windows reads as the user's files (NUL, trailing
+#                      dots and spaces, a stream, an 8.3 alias), made by Python
+#   OUT/many.zip       exactly 65,535 entries made by Info-ZIP (no ZIP64 record)
 # Usage: make_contract_payloads.sh OUT APP_EXE
 set -euo pipefail
-out=$1
-app=$2
+out=$(realpath -m "$1")
+app=$(realpath "$2")
 rm -rf "$out" && mkdir -p "$out/folder/Модели" "$out/folder/config" "$out/zip-src/docs"
 cp "$app" "$out/folder/Vantrel.exe"
 printf 'описание моделей\n' > "$out/folder/Модели/описание.txt"
@@ -20,3 +23,27 @@ with zipfile.ZipFile(sys.argv[1], "a") as z:
     z.writestr("..\\evil.txt", "must not be written")
     z.writestr("/abs.txt", "written inside")
 PY
+
+python3 - "$out/misleading.zip" "$app" <<'PY'
+import sys, zipfile
+names = ["config\\settings.env\0x", "data\\\0", "config\\settings.env.", "config\\settings.env ",
+         "config.\\settings.env", "data.\\chats\\1.json", "data.", " ", "notes\nREADME.md",
+         "config\\settings.env::$DATA", "config\\CUST~I1C.JSO", "config\\CUSTOM~1.JSO"]
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[2], "Vantrel.exe")
+    z.writestr("README.md", "shipped readme\n")
+    for name in names:
+        z.writestr(name, "shipped\n")
+PY
+
+mkdir -p "$out/many-src" && cd "$out/many-src"
+cp "$app" Vantrel.exe
+python3 -c "
+import os
+for i in range(65534):
+    d = 'd%03d' % (i // 500)
+    os.makedirs(d, exist_ok=True)
+    open('%s/%05d.txt' % (d, i), 'w').write(str(i))
+"
+zip -q -X -0 -D -r ../many.zip Vantrel.exe d*
+cd .. && rm -rf many-src

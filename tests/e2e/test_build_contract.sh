@@ -20,3 +20,47 @@ test_build_contract_folder_is_packed() {
   check "every file byte-identical" same_tree "$build/../contract/payloads/folder" "$(cpath 'C:\Contract\Folder')"
   reset_install 'C:\Contract'
 }
+
+contract_setup() { # NAME: copies the contract build to C:\contract-NAME.exe, or fails
+  [ -f "$build/../contract/VantrelSetup-$1.exe" ] || return 1
+  cp "$build/../contract/VantrelSetup-$1.exe" "$WINEPREFIX/drive_c/contract-$1.exe"
+}
+
+test_build_contract_misleading_names_never_reach_the_user_files() {
+  contract_setup misleading || { check "the contract build exists" false; return; }
+  reset_install 'C:\Names'
+  setup /S --dir 'C:\Names\Vantrel'
+  local root mine
+  root=$(cpath 'C:\Names\Vantrel')
+  mine=$work/mine
+  printf 'VANTREL_PORT=9999\n' > "$root/config/settings.env"
+  printf '[{"name": "mine"}]\n' > "$root/config/custom_models.json"
+  mkdir -p "$root/data/chats" && printf 'chat\n' > "$root/data/chats/1.json"
+  rm -rf "$mine" && mkdir -p "$mine" && cp -r "$root/config" "$root/data" "$mine/"
+  check "the archive's alias is the one Wine gives custom_models.json" \
+    bash -c "'$WINE' cmd /c dir /x 'C:\Names\Vantrel\config' </dev/null | grep -q 'CUST~I1C.JSO *custom_models.json'"
+  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\contract-misleading.exe' /S --dir 'C:\Names\Vantrel' \
+     </dev/null >/dev/null 2>"$work/stderr.txt")
+  check "the update succeeds" [ $? = 0 ]
+  check "the update ran (its README is in place)" grep -q 'shipped readme' "$root/README.md"
+  check "the user's files are byte-identical after the update" same_tree "$mine/config" "$root/config"
+  check "the user's data is byte-identical after the update" same_tree "$mine/data" "$root/data"
+  check "nothing was left as .new" [ -z "$(find "$root" -name '*.new')" ]
+  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Names\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
+  check "the keep-data removal finishes" wait_until 60 gone "$root/uninstall.exe"
+  check "the copy finishes" wait_until 30 no_copies_running
+  check "the user's files are byte-identical after the removal" same_tree "$mine/config" "$root/config"
+  check "the user's data is byte-identical after the removal" same_tree "$mine/data" "$root/data"
+  reset_install 'C:\Names'
+}
+
+test_build_contract_65535_entries_without_zip64_install() {
+  contract_setup many || { check "the contract build exists" false; return; }
+  reset_install 'C:\Many'
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\contract-many.exe' /S --dir 'C:\Many\Vantrel' \
+     </dev/null >/dev/null 2>"$work/stderr.txt")
+  check "installs with status 0" [ $? = 0 ]
+  check "every entry arrived" [ "$(find "$(cpath 'C:\Many\Vantrel')" -type f -name '*.txt' | wc -l)" = 65534 ]
+  check "the last one byte-identical" [ "$(cat "$(cpath 'C:\Many\Vantrel\d131\65533.txt')")" = 65533 ]
+  reset_install 'C:\Many'
+}

@@ -96,7 +96,7 @@ TEST(Extraction, HostileNamesNeverLeaveTheInstallFolder) {
         EXPECT_TRUE(path == "C:\\Apps" || path.starts_with("C:\\Apps\\Vantrel")) << path;
     }
     EXPECT_TRUE(m.fs.tree("D:\\").empty());
-    EXPECT_TRUE(m.fs.exists("C:\\Apps\\Vantrel\\C:\\evil.txt")) << "a drive letter inside a name stays a name";
+    EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel\\C:\\evil.txt")) << "a colon names a drive or a stream: skipped";
     EXPECT_TRUE(m.fs.exists("C:\\Apps\\Vantrel\\server\\share\\x.txt"));
 }
 
@@ -231,6 +231,57 @@ TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {
     EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "program");
     EXPECT_EQ(m.fs.replaced.back(), "C:\\V\\uninstall.exe");
     EXPECT_TRUE(copyFile(m.fs, "C:\\missing.exe", "C:\\V\\x.exe").has_value());
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Names that Windows resolves to another name than the one spelled.
+const std::string kMisleadingNames[] = {
+    std::string("config\\settings.env\0x", 21),  // NUL: Windows sees config\settings.env
+    std::string("data\\\0", 6),                    // NUL: the data folder itself
+    "config\\settings.env.",                        // trailing dot dropped
+    "config\\settings.env ",                        // trailing space dropped
+    "config.\\settings.env",
+    "data.\\chats\\1.json",
+    "data.",
+    " ",
+    "notes\nREADME.md",                             // a line feed inside a name
+    "config\\settings.env::$DATA",                  // the file's main stream
+    "config\\CUST~I1C.JSO",                         // 8.3 alias of custom_models.json
+    "CONFIG~1\\settings.env",                       // 8.3 alias of the config folder
+};
+
+TEST(NameRules, NamesWindowsReadsAsAnotherNameAreUnsafe) {
+    for (const std::string& name : kMisleadingNames) {
+        if (name.find('~') != std::string::npos) continue;  // aliases are judged on disk, not by text
+        EXPECT_FALSE(isSafeRelativeName(normaliseEntryName(name))) << name;
+    }
+    for (const char* fine : {"README.md", "config/catalog.json", ".hidden", "a b/c d.txt", "tools/v1.2/x", "~$lock.txt"})
+        EXPECT_TRUE(isSafeRelativeName(fine)) << fine;
+}
+
+TEST(Extraction, UserFilesSurviveNamesWindowsReadsDifferently) {
+    FakeMachine m;
+    const std::string dir = "C:\\V";
+    m.fs.addFile(dir + "\\config\\settings.env", "mine");
+    m.fs.addFile(dir + "\\config\\custom_models.json", "my models");
+    m.fs.addFile(dir + "\\data\\chats\\1.json", "chat");
+    m.fs.addAlias(dir + "\\config\\CUST~I1C.JSO", dir + "\\config\\custom_models.json");
+    m.fs.addAlias(dir + "\\CONFIG~1", dir + "\\config");
+    ZipBuilder b;
+    b.add("Vantrel.exe", "exe");
+    for (const std::string& name : kMisleadingNames) b.add(name, "shipped");
+    auto run = extractInto(m, b.build(), dir);
+    ASSERT_FALSE(run.result.error) << run.result.error->text;
+    EXPECT_EQ(run.calls.size(), std::size(kMisleadingNames) + 2) << "skipped names are reported too";
+    EXPECT_EQ(m.fs.read(dir + "\\config\\settings.env"), "mine");
+    EXPECT_EQ(m.fs.read(dir + "\\config\\custom_models.json"), "my models");
+    EXPECT_EQ(m.fs.read(dir + "\\data\\chats\\1.json"), "chat");
+    EXPECT_EQ(run.result.bytesWritten, 3u) << "only Vantrel.exe was written";
 }
 
 }  // namespace

@@ -49,32 +49,52 @@ std::string FakeFileSystem::key(const std::string& path) { return caseFold(winpa
 
 FakeFileSystem::FakeFileSystem() {}
 
+std::string FakeFileSystem::expand(const std::string& path) {
+    std::string clean = winpath::clean(path);
+    std::string folded = caseFold(clean);
+    for (auto& [shortKey, longPath] : aliases_)
+        if (folded == shortKey || folded.starts_with(shortKey + "\\"))
+            return expand(longPath + clean.substr(shortKey.size()));
+    return clean;
+}
+
+std::string FakeFileSystem::at(const std::string& path) { return key(expand(path)); }
+
+void FakeFileSystem::addAlias(const std::string& shortPath, const std::string& longPath) {
+    aliases_[key(shortPath)] = winpath::clean(longPath);
+}
+
+std::optional<std::string> FakeFileSystem::longName(const std::string& path) {
+    if (!node(path)) return std::nullopt;
+    return expand(path);
+}
+
 void FakeFileSystem::addDrive(char letter) {
     std::string root = std::string(1, letter) + ":\\";
-    nodes_[key(root)] = FakeNode{root, true};
+    nodes_[at(root)] = FakeNode{root, true};
 }
 
 void FakeFileSystem::addFolder(const std::string& path) {
     std::string up = winpath::parent(path);
     if (up != winpath::clean(path) && !exists(up)) addFolder(up);
-    nodes_[key(path)] = FakeNode{winpath::clean(path), true};
+    nodes_[at(path)] = FakeNode{expand(path), true};
 }
 
 void FakeFileSystem::addFile(const std::string& path, const std::string& data) {
     addFolder(winpath::parent(path));
     FakeNode n{winpath::clean(path)};
     n.data = data;
-    nodes_[key(path)] = n;
+    nodes_[at(path)] = n;
 }
 
 void FakeFileSystem::addLink(const std::string& path) {
     addFolder(winpath::parent(path));
     FakeNode n{winpath::clean(path), true, true};
-    nodes_[key(path)] = n;
+    nodes_[at(path)] = n;
 }
 
 FakeNode* FakeFileSystem::node(const std::string& path) {
-    auto it = nodes_.find(key(path));
+    auto it = nodes_.find(at(path));
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
@@ -84,7 +104,7 @@ std::string FakeFileSystem::read(const std::string& path) {
 }
 
 std::vector<std::string> FakeFileSystem::tree(const std::string& root) {
-    std::string prefix = key(root) + "\\";
+    std::string prefix = at(root) + "\\";
     std::vector<std::string> out;
     for (auto& [k, n] : nodes_)
         if (k.starts_with(prefix)) out.push_back(n.path);
@@ -100,7 +120,7 @@ bool FakeFileSystem::parentIsFolder(const std::string& path) {
 std::vector<std::string> FakeFileSystem::childrenKeys(const std::string& folderKey) {
     std::vector<std::string> out;
     for (auto& [k, n] : nodes_)
-        if (k != folderKey && key(winpath::parent(n.path)) == folderKey) out.push_back(k);
+        if (k != folderKey && at(winpath::parent(n.path)) == folderKey) out.push_back(k);
     return out;
 }
 
@@ -112,12 +132,12 @@ std::optional<FileInfo> FakeFileSystem::stat(const std::string& path) {
 
 Status FakeFileSystem::makeFolders(const std::string& path) {
     std::string p = winpath::clean(path);
-    if (failMakeFolders.count(key(p))) return denied();
+    if (failMakeFolders.count(at(p))) return denied();
     if (FakeNode* n = node(p)) return n->folder ? Status{} : Status{Error{"Невозможно создать файл, так как он уже существует"}};
     std::string up = winpath::parent(p);
     if (up == p) return Error{"Не удаётся найти указанный путь"};  // a root that does not exist
     if (auto err = makeFolders(up)) return err;
-    nodes_[key(p)] = FakeNode{p, true};
+    nodes_[at(p)] = FakeNode{expand(p), true};
     return std::nullopt;
 }
 
@@ -125,7 +145,7 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
     FakeNode* n = node(folder);
     if (!n || !n->folder) return failure(missing());
     std::vector<FolderEntry> out;
-    for (auto& k : childrenKeys(key(folder))) {
+    for (auto& k : childrenKeys(at(folder))) {
         FakeNode& c = nodes_[k];
         out.push_back({winpath::lastElement(c.path), FileInfo{c.folder, c.link, c.folder ? 0 : c.data.size()}});
     }
@@ -133,7 +153,7 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
 }
 
 Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& path) {
-    if (failCreate.count(key(path))) return failure(denied());
+    if (failCreate.count(at(path))) return failure(denied());
     if (!parentIsFolder(path)) return failure(Error{"Не удаётся найти указанный путь"});
     if (FakeNode* n = node(path)) {
         if (n->folder) return failure(denied());
@@ -141,7 +161,7 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& pa
         if (n->readOnly) return failure(denied());
         n->data.clear();
     } else {
-        nodes_[key(path)] = FakeNode{winpath::clean(path)};
+        nodes_[at(path)] = FakeNode{expand(path)};
     }
     return std::make_unique<FakeOutput>(*this, path);
 }
@@ -159,10 +179,10 @@ Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
         if (dst->locked || dst->folder) return busy();
     }
     FakeNode moved = *src;
-    moved.path = winpath::clean(to);
-    nodes_.erase(key(from));
-    nodes_[key(to)] = moved;
-    replaced.push_back(winpath::clean(to));
+    moved.path = expand(to);
+    nodes_.erase(at(from));
+    nodes_[at(to)] = moved;
+    replaced.push_back(expand(to));
     return std::nullopt;
 }
 
@@ -170,8 +190,8 @@ Status FakeFileSystem::removeOne(const std::string& path) {
     FakeNode* n = node(path);
     if (!n) return missing();
     if (n->locked) return busy();
-    if (n->folder && !n->link && !childrenKeys(key(path)).empty()) return Error{"Папка не пуста"};
-    nodes_.erase(key(path));
+    if (n->folder && !n->link && !childrenKeys(at(path)).empty()) return Error{"Папка не пуста"};
+    nodes_.erase(at(path));
     return std::nullopt;
 }
 
@@ -179,7 +199,7 @@ Status FakeFileSystem::removeAll(const std::string& path) {
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
     if (n->folder && !n->link)
-        for (auto& k : childrenKeys(key(path))) removeAll(nodes_[k].path);
+        for (auto& k : childrenKeys(at(path))) removeAll(nodes_[k].path);
     removeOne(path);
     return node(path) ? Status{Error{"не удалось удалить полностью"}} : Status{};
 }

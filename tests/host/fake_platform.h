@@ -38,6 +38,9 @@ public:
     std::set<std::string> failMakeFolders;  // folded paths whose creation fails
     std::set<std::string> failCreate;       // folded paths that cannot be created
     std::vector<std::string> replaced;      // targets of successful replaces, in order
+    // A short 8.3 alias for an existing path, as Windows makes them: every call
+    // reaches the long path through it.
+    void addAlias(const std::string& shortPath, const std::string& longPath);
 
     std::optional<FileInfo> stat(const std::string& path) override;
     Status makeFolders(const std::string& path) override;
@@ -47,11 +50,15 @@ public:
     Status replace(const std::string& from, const std::string& to) override;
     Status removeOne(const std::string& path) override;
     Status removeAll(const std::string& path) override;
+    std::optional<std::string> longName(const std::string& path) override;
 
     static std::string key(const std::string& path);
 
 private:
     std::map<std::string, FakeNode> nodes_;  // by folded clean path
+    std::map<std::string, std::string> aliases_;  // folded short path -> long path
+    std::string at(const std::string& path);      // key() after the aliases are expanded
+    std::string expand(const std::string& path);
     bool parentIsFolder(const std::string& path);
     std::vector<std::string> childrenKeys(const std::string& folderKey);
 };

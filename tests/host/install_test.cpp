@@ -205,6 +205,10 @@ TEST(SilentInstall, FailureIsOneLineAndStatusOne) {
     EXPECT_EQ(r.status, 1);
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_EQ(r.lines[0], "не удалось создать папку Q:\\Apps: Не удаётся найти указанный путь");
+    auto multi = runSilent(m, {"/S", "--dir", "Q:\\Line\nBreak\r\tTab"});
+    ASSERT_EQ(multi.lines.size(), 1u);
+    EXPECT_EQ(multi.lines[0], "не удалось создать папку Q:\\Line Break  Tab: Не удаётся найти указанный путь")
+        << "control characters of any name become spaces: still one line";
 }
 
 }  // namespace

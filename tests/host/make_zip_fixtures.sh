@@ -22,3 +22,15 @@ with zipfile.ZipFile("../python_backslash.zip", "w", zipfile.ZIP_DEFLATED) as z:
         info.compress_type = zipfile.ZIP_DEFLATED
         z.writestr(info, data)
 PY
+# Exactly 65,535 entries: Info-ZIP writes the count 0xFFFF and no ZIP64 record.
+mkdir -p ../many && cd ../many
+python3 -c "
+import os
+for i in range(65534):
+    d = 'd%03d' % (i // 500)
+    os.makedirs(d, exist_ok=True)
+    open('%s/%05d.txt' % (d, i), 'w').close()
+"
+: > Vantrel.exe
+zip -q -X -0 -D -r ../infozip_65535.zip Vantrel.exe d*
+cd .. && rm -rf many

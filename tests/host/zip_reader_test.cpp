@@ -206,3 +206,20 @@ TEST(ZipReader, EntryDataOutsideTheArchiveIsAnError) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(ZipReader, ExactlyFullCountWithoutZip64IsRead) {
+    auto bytes = readFixture("infozip_65535.zip");
+    ASSERT_GT(bytes.size(), 22u);
+    auto zip = ZipArchive::open(bytes);
+    ASSERT_TRUE(zip.has_value()) << zip.error().text;
+    ASSERT_EQ(zip->entries().size(), 65535u);
+    EXPECT_EQ(zip->entries().front().name, "Vantrel.exe");
+    EXPECT_TRUE(zip->entries().back().name.starts_with("d131/")) << zip->entries().back().name;
+    EXPECT_EQ(readAll(*zip, zip->entries().back()).value_or("<error>"), "");
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -11,6 +11,7 @@
 #include "install/extraction.h"
 #include "install/location.h"
 #include "install/processes.h"
+#include "install/removal.h"
 #include "install/shortcuts.h"
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
@@ -138,6 +139,43 @@ TEST_F(Win32Test, HostileNamesStayInsideOrFailNamingTheEntry) {
         EXPECT_FALSE(fileExists(fs, "C:\\evil1.txt"));
         EXPECT_FALSE(fileExists(fs, "C:\\evil3.txt"));
     }
+}
+
+// The names Windows reads as other names, on the real file system: the user's
+// files stay byte for byte through an update and a keep-data removal.
+TEST_F(Win32Test, NamesThatReachUserFilesOnDiskNeverTouchThem) {
+    write(dir + "\\Vantrel.exe", "old exe");
+    write(dir + "\\config\\settings.env", "mine");
+    write(dir + "\\config\\custom_models.json", "my models");
+    write(dir + "\\data\\chats\\1.json", "chat");
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_NE(::GetShortPathNameW(wide(dir + "\\config\\custom_models.json").c_str(), shortName, MAX_PATH), 0u);
+    std::string alias = winpath::lastElement(narrow(shortName, wcslen(shortName)));
+    ASSERT_NE(alias, "custom_models.json") << "the file system made no 8.3 alias";
+    const std::string names[] = {std::string("config\\settings.env\0x", 21), "config\\settings.env.",
+                                 "config\\settings.env ", "config.\\settings.env", "data.\\chats\\1.json",
+                                 "config\\" + alias};
+    // Windows itself reads each of them as the user's file: the rules exist for that.
+    for (const std::string& name : {std::string("config\\settings.env."), "config\\" + alias})
+        EXPECT_TRUE(fileExists(fs, dir + "\\" + name)) << name;
+    testing::ZipBuilder b;
+    b.add("Vantrel.exe", "new exe");
+    for (const std::string& name : names) b.add(name, "shipped");
+    auto bytes = b.build();
+    auto zip = ZipArchive::open(bytes);
+    ASSERT_TRUE(zip);
+    auto result = extractAll(os, *zip, dir, [](int64_t, int64_t, const std::string&) {});
+    ASSERT_FALSE(result.error) << result.error->text;
+    EXPECT_EQ(read(dir + "\\Vantrel.exe"), "new exe");
+    auto userFilesUnchanged = [&] {
+        EXPECT_EQ(read(dir + "\\config\\settings.env"), "mine");
+        EXPECT_EQ(read(dir + "\\config\\custom_models.json"), "my models");
+        EXPECT_EQ(read(dir + "\\data\\chats\\1.json"), "chat");
+    };
+    userFilesUnchanged();
+    EXPECT_FALSE(uninstall(os, bytes, dir, true));
+    userFilesUnchanged();
+    EXPECT_FALSE(fileExists(fs, dir + "\\Vantrel.exe"));
 }
 
 TEST_F(Win32Test, RemoveAllDeletesReadOnlyFilesAndReportsHeldOnes) {

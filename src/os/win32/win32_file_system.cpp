@@ -157,3 +157,17 @@ Status Win32FileSystem::removeAll(const std::string& path) {
 }
 
 }  // namespace vantrel::win32
+
+namespace vantrel::win32 {
+
+std::optional<std::string> Win32FileSystem::longName(const std::string& path) {
+    std::wstring w = wide(path);
+    DWORD needed = ::GetLongPathNameW(w.c_str(), nullptr, 0);
+    if (needed == 0) return std::nullopt;
+    std::wstring out(needed, L'\0');
+    DWORD n = ::GetLongPathNameW(w.c_str(), out.data(), needed);
+    if (n == 0 || n >= needed) return std::nullopt;
+    return narrow(out.data(), n);
+}
+
+}  // namespace vantrel::win32

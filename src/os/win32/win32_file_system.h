@@ -13,6 +13,7 @@ public:
     Status replace(const std::string& from, const std::string& to) override;
     Status removeOne(const std::string& path) override;
     Status removeAll(const std::string& path) override;
+    std::optional<std::string> longName(const std::string& path) override;
 };
 
 }  // namespace vantrel::win32
