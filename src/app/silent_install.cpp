@@ -10,14 +10,10 @@ namespace vantrel {
 int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& args,
                   const std::function<void(const std::string&)>& reportLine) {
     std::string folder = value(args, "--dir");
-    if (folder.empty()) {
-        folder = defaultDir(os);
-    } else if (!winpath::isAbsolute(folder)) {
-        // Anchored to the current folder now, so that the registry and the
-        // shortcuts record a path that works from anywhere.
-        folder = os.self.absolutePath(folder);
-    }
-    folder = targetDir(os, folder);
+    if (folder.empty()) folder = defaultDir(os);
+    // Anchored to the current folder only after targetDir has trimmed it, so
+    // that the registry and the shortcuts record a path that works from anywhere.
+    folder = canonicalFolder(os, targetDir(os, folder));
     stopRunning(os, folder);
     Status err = install(os, payload, folder, false, [](int64_t, int64_t, const std::string&) {});
     if (err) {

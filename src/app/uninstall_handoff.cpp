@@ -60,6 +60,14 @@ void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
         registryCleanup(os);
         return;
     }
+    if (!isRemovableFolder(dir)) {
+        // Refused now, before the user is asked anything the copy would refuse to do.
+        boxes.show(kTitle,
+                   "Не удалось подготовить удаление: папка установки не указана или не подходит для удаления («" + dir +
+                       "»).",
+                   box::kError);
+        return;
+    }
     const bool quiet = flag(args, "--quiet");
     bool keep = true;
     if (!quiet) {
@@ -76,7 +84,9 @@ void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
         return;
     }
     std::string commandLine = buildCommandLine(copyArguments(tmp, dir, keep, pid, quiet));
-    if (auto err = os.processes.start(tmp, commandLine, "", false))
+    // The copy starts in the temporary folder: inheriting ours (the install
+    // folder, when Explorer started uninstall.exe there) would keep it from going.
+    if (auto err = os.processes.start(tmp, commandLine, os.self.tempFolder(), false))
         boxes.show(kTitle, "Не удалось запустить удаление: " + err->text, box::kError);
 }
 

@@ -23,7 +23,39 @@ bool isShare(std::string_view path) {
 
 }  // namespace
 
+// Length of a device prefix \\?\ or \\.\ (either separator), else 0.
+size_t devicePrefixLength(std::string_view p) {
+    if (p.size() >= 4 && isSeparator(p[0]) && isSeparator(p[1]) && (p[2] == '?' || p[2] == '.') && isSeparator(p[3]))
+        return 4;
+    return 0;
+}
+
+namespace {
+
+// End of the element that starts at i.
+size_t elementEnd(std::string_view p, size_t i) {
+    while (i < p.size() && !isSeparator(p[i])) ++i;
+    return i;
+}
+
+bool isUncElement(std::string_view e) {
+    return e.size() == 3 && (e[0] | 0x20) == 'u' && (e[1] | 0x20) == 'n' && (e[2] | 0x20) == 'c';
+}
+
+}  // namespace
+
 size_t volumeLength(std::string_view p) {
+    if (size_t prefix = devicePrefixLength(p)) {
+        // The device prefix and the device it names are the volume: \\?\C:,
+        // \\?\UNC\host\share, \\?\unix, \\.\PhysicalDrive0. Nothing after it is
+        // ever cleaned away, so such a path stays absolute.
+        size_t end = elementEnd(p, prefix);
+        if (isUncElement(p.substr(prefix, end - prefix)) && end < p.size()) {
+            end = elementEnd(p, end + 1);               // host
+            if (end < p.size()) end = elementEnd(p, end + 1);  // share
+        }
+        return end;
+    }
     if (p.size() >= 2 && p[1] == ':' && isLetter(p[0])) return 2;
     // \\host\share: two separators, a host, one separator, a share name.
     size_t n = p.size();
@@ -123,6 +155,25 @@ std::string lastElement(std::string_view path) {
 }
 
 bool isRoot(std::string_view path) { return parent(path) == path; }
+
+std::string extendedLengthPath(std::string_view path) {
+    if (devicePrefixLength(path)) return toBackslashes(std::string(path));
+    if (!isAbsolute(path)) return std::string(path);
+    std::string cleaned = clean(path);
+    if (volumeLength(cleaned) == 2) return "\\\\?\\" + cleaned;
+    return "\\\\?\\UNC\\" + cleaned.substr(2);
+}
+
+std::string ordinaryPath(std::string_view path) {
+    size_t prefix = devicePrefixLength(path);
+    if (!prefix || path[2] != '?') return std::string(path);
+    std::string rest = toBackslashes(std::string(path.substr(prefix)));
+    if (rest.size() >= 3 && isLetter(rest[0]) && rest[1] == ':' && rest[2] == '\\') return rest;
+    if (rest.size() >= 2 && isLetter(rest[0]) && rest[1] == ':' && rest.size() == 2) return rest + "\\";
+    size_t end = elementEnd(rest, 0);
+    if (isUncElement(std::string_view(rest).substr(0, end)) && end < rest.size()) return "\\" + rest.substr(end);
+    return std::string(path);
+}
 
 bool isAbsolute(std::string_view path) {
     size_t vol = volumeLength(path);

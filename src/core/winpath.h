@@ -8,8 +8,10 @@
 namespace vantrel::winpath {
 
 bool isSeparator(char c);
-// Length of the leading volume: 2 for "D:", the whole \\host\share for a share, else 0.
+// Length of the leading volume: 2 for "D:", the whole \\host\share for a share,
+// the device prefix with its device for \\?\C:, \\?\UNC\host\share, \\.\X; else 0.
 size_t volumeLength(std::string_view path);
+size_t devicePrefixLength(std::string_view path);
 
 std::string clean(std::string_view path);
 std::string join(std::initializer_list<std::string_view> parts);
@@ -17,7 +19,14 @@ std::string parent(std::string_view path);
 std::string lastElement(std::string_view path);
 // A root is its own parent: D:\, \\host\share, and ".".
 bool isRoot(std::string_view path);
-// True for D:\... and \\host\share\... paths.
+// True for D:\..., \\host\share\... and device (\\?\..., \\.\...) paths.
 bool isAbsolute(std::string_view path);
+// The extended-length form that file calls take beyond 260 characters:
+// C:\x -> \\?\C:\x, \\host\share\x -> \\?\UNC\host\share\x, cleaned; device paths
+// and relative ones stay as they are.
+std::string extendedLengthPath(std::string_view path);
+// The ordinary form of an extended-length path that has one (\\?\C:\x -> C:\x,
+// \\?\UNC\host\share -> \\host\share); anything else unchanged.
+std::string ordinaryPath(std::string_view path);
 
 }  // namespace vantrel::winpath

@@ -19,7 +19,53 @@ std::string trimSpace(const std::string& s) {
     return fromUtf16(w.substr(b, e - b));
 }
 
+// Elements that end in dots or spaces lose them, as Windows drops them when it
+// opens an ordinary path; elements that are nothing else vanish.
+std::string withoutTrailingDotsAndSpaces(const std::string& path) {
+    size_t volume = winpath::volumeLength(path);
+    std::string out = path.substr(0, volume);
+    std::string element;
+    auto flush = [&] {
+        while (!element.empty() && (element.back() == '.' || element.back() == ' ')) element.pop_back();
+        if (!element.empty()) (out += '\\') += element;
+        element.clear();
+    };
+    for (size_t i = volume; i < path.size(); ++i) {
+        if (winpath::isSeparator(path[i]))
+            flush();
+        else
+            element += path[i];
+    }
+    flush();
+    return winpath::clean(out.size() == volume ? out + "\\" : out);
+}
+
+bool endsAnElementWithDotOrSpace(const std::string& path) {
+    for (size_t i = 0; i < path.size(); ++i)
+        if ((path[i] == '.' || path[i] == ' ') && (i + 1 == path.size() || winpath::isSeparator(path[i + 1])))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+std::string canonicalFolder(Platform& os, const std::string& folder) {
+    std::string d = winpath::isAbsolute(folder) ? folder : os.self.absolutePath(folder);
+    std::string ordinary = winpath::ordinaryPath(d);
+    // \\?\C:\x. names a folder that really ends in a dot: only its own form reaches it.
+    if (ordinary != d && endsAnElementWithDotOrSpace(ordinary)) return winpath::clean(d);
+    d = withoutTrailingDotsAndSpaces(ordinary);
+    // Long names for the part that exists, the rest as typed.
+    std::string existing = d, rest;
+    while (!fileExists(os.fs, existing)) {
+        std::string up = winpath::parent(existing);
+        if (up == existing) return d;
+        rest = rest.empty() ? winpath::lastElement(existing) : winpath::lastElement(existing) + "\\" + rest;
+        existing = up;
+    }
+    auto longName = os.fs.longName(existing);
+    return longName ? winpath::join({*longName, rest}) : d;
+}
 
 bool fileExists(FileSystem& fs, const std::string& path) { return fs.stat(path).has_value(); }
 
@@ -64,11 +110,14 @@ uint64_t freeBytes(Platform& os, const std::string& path) {
 
 std::string targetDir(Platform& os, const std::string& folder) {
     std::string d = winpath::clean(trimSpace(folder));
+    // A root always gets the product folder, whatever it holds: an
+    // installation spread over a drive's root could never be removed.
+    if (winpath::isRoot(d)) return winpath::join({d, product::kFolderName});
     for (const char* marker : kMarkers)
         if (fileExists(os.fs, winpath::join({d, marker}))) return d;
     auto entries = os.fs.list(d);
     bool empty = !entries || entries->empty();
-    if (empty && !winpath::isRoot(d)) return d;
+    if (empty) return d;
     if (equalFold(winpath::lastElement(d), product::kFolderName)) return d;
     return winpath::join({d, product::kFolderName});
 }

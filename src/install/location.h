@@ -16,5 +16,10 @@ std::string defaultDir(Platform& os);
 uint64_t freeBytes(Platform& os, const std::string& path);
 // The folder actually used for what the user named.
 std::string targetDir(Platform& os, const std::string& folder);
+// The chosen folder in the form Windows itself uses for it, so that what is
+// recorded and compared (running programs, the registry) is what the system
+// reports: absolute, no element ending in a dot or a space, no \\?\ prefix
+// where the ordinary form names the same folder, long names where it exists.
+std::string canonicalFolder(Platform& os, const std::string& folder);
 
 }  // namespace vantrel

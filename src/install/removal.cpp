@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 
 #include "core/text.h"
 #include "core/winpath.h"
 #include "core/zip_reader.h"
 #include "install/extraction.h"
+#include "install/location.h"
 #include "install/processes.h"
 #include "install/product.h"
 #include "install/shortcuts.h"
@@ -40,6 +42,34 @@ private:
     std::string dir_;
     std::set<std::string> seen_;
     std::vector<std::string> paths_;
+};
+
+// Whether a folder between an installation folder and a path inside it is a
+// link or junction; each folder is looked at once per removal.
+class LinkedFolders {
+public:
+    explicit LinkedFolders(FileSystem& fs) : fs_(fs) {}
+    bool anyBetween(const std::string& dir, const std::string& path) {
+        std::string root = winpath::clean(dir);
+        for (std::string up = winpath::parent(path); up.size() > root.size(); up = winpath::parent(up)) {
+            if (isLink(up)) return true;
+            if (winpath::parent(up) == up) break;
+        }
+        return false;
+    }
+
+private:
+    bool isLink(const std::string& folder) {
+        std::string key = toLower(folder);
+        auto known = links_.find(key);
+        if (known != links_.end()) return known->second;
+        auto info = fs_.stat(folder);
+        bool link = info && info->isLink;
+        links_.emplace(key, link);
+        return link;
+    }
+    FileSystem& fs_;
+    std::map<std::string, bool> links_;
 };
 
 // Folders in walk order: a folder before its content, names in byte order,
@@ -106,15 +136,24 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
     stopRunning(os, dir);
     std::vector<std::string> failed;
+    LinkedFolders linked(os.fs);
     for (const std::string& path : ownedPaths(payload, dir, keepData)) {
         std::string rel = relativeTo(dir, path);
         if (keepData && isAliasOfUserFile(os.fs, dir, rel)) continue;
+        // What lies behind a link or junction belongs to wherever it points.
+        if (linked.anyBetween(dir, path)) continue;
         if (os.fs.removeAll(path)) failed.push_back(rel);
     }
     removeEmptyDirs(os.fs, dir);
-    os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
-    os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
-    deleteUninstallKey(os.registry);
+    // The registration belongs to the recorded installation: it goes with this
+    // folder only, or when the recorded one is gone too; a copied folder or an
+    // older installation never takes another installation's entry with it.
+    std::string recorded = installed(os);
+    if (recorded.empty() || equalFold(canonicalFolder(os, recorded), canonicalFolder(os, dir))) {
+        os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
+        os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
+        deleteUninstallKey(os.registry);
+    }
     if (failed.empty()) return std::nullopt;
     if (failed.size() > kNamedFailures) {
         failed.resize(kNamedFailures);

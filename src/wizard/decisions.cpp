@@ -45,6 +45,7 @@ std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const
         boxes.show(kTitle, "Укажите полный путь к папке, например D:\\Vantrel", box::kWarning);
         return std::nullopt;
     }
+    folder = canonicalFolder(os, folder);
     if (!runningIn(os, folder).empty()) {
         if (boxes.show(kTitle,
                        "Vantrel сейчас запущена из этой папки. Закрыть её и продолжить?\n\nИдущие генерации прервутся.",

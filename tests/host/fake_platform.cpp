@@ -55,6 +55,8 @@ std::string FakeFileSystem::expand(const std::string& path) {
     for (auto& [shortKey, longPath] : aliases_)
         if (folded == shortKey || folded.starts_with(shortKey + "\\"))
             return expand(longPath + clean.substr(shortKey.size()));
+    for (auto& [linkKey, target] : links_)
+        if (folded.starts_with(linkKey + "\\")) return expand(target + clean.substr(linkKey.size()));
     return clean;
 }
 
@@ -91,6 +93,12 @@ void FakeFileSystem::addLink(const std::string& path) {
     addFolder(winpath::parent(path));
     FakeNode n{winpath::clean(path), true, true};
     nodes_[at(path)] = n;
+}
+
+void FakeFileSystem::addLink(const std::string& path, const std::string& target) {
+    addLink(path);
+    addFolder(target);
+    links_[key(path)] = winpath::clean(target);
 }
 
 FakeNode* FakeFileSystem::node(const std::string& path) {

@@ -30,6 +30,8 @@ public:
     void addFolder(const std::string& path);
     void addFile(const std::string& path, const std::string& data);
     void addLink(const std::string& path);
+    // A link or junction at path to the folder target: what lies below path is target's.
+    void addLink(const std::string& path, const std::string& target);
     FakeNode* node(const std::string& path);
     std::string read(const std::string& path);
     bool exists(const std::string& path) { return node(path) != nullptr; }
@@ -57,6 +59,7 @@ public:
 private:
     std::map<std::string, FakeNode> nodes_;  // by folded clean path
     std::map<std::string, std::string> aliases_;  // folded short path -> long path
+    std::map<std::string, std::string> links_;    // folded link path -> its target
     std::string at(const std::string& path);      // key() after the aliases are expanded
     std::string expand(const std::string& path);
     bool parentIsFolder(const std::string& path);

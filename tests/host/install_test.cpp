@@ -171,10 +171,23 @@ TEST(SilentInstall, ResolvesTheFolder) {
         {{"--dir", "", "--silent"}, "D:\\Vantrel"},
         {{"--dir", "Apps", "--silent"}, "C:\\Users\\u\\Apps"},
         {{"--dir", "--silent"}, "C:\\Users\\u\\--silent"},
+        // The folder in the form Windows itself uses for it.
+        {{"--dir", " C:\\Pad ", "/S"}, "C:\\Pad"},
+        {{"--dir", " ", "/S"}, "C:\\Users\\u\\Vantrel"},
+        {{"--dir", ".", "/S"}, "C:\\Users\\u\\Vantrel"},
+        {{"--dir", "C:\\t\\run\\Vantrel.", "/S"}, "C:\\t\\run\\Vantrel"},
+        {{"--dir", "C:\\t. \\run \\Vantrel", "/S"}, "C:\\t\\run\\Vantrel"},
+        {{"--dir", "\\\\?\\C:\\Apps", "/S"}, "C:\\Apps"},
+        {{"--dir", "C:\\PROGRA~1\\Vantrel", "/S"}, "C:\\Program Files\\Vantrel"},
+        // A root gets the product folder even when it holds a marker.
+        {{"--dir", "C:\\", "/S"}, "C:\\Vantrel"},
     };
     for (auto& c : cases) {
         FakeMachine m;
         m.drives.add('D', 3, uint64_t(500) << 30);
+        m.fs.addFile("C:\\config\\settings.env", "left on the drive's root");
+        m.fs.addFolder("C:\\Program Files");
+        m.fs.addAlias("C:\\PROGRA~1", "C:\\Program Files");
         m.fs.addFile("D:\\Tools\\other.txt", "x");
         auto r = runSilent(m, c.args);
         EXPECT_EQ(r.status, 0);

@@ -121,6 +121,71 @@ TEST(Uninstall, KeepingDataKeepsFilesWhateverTheArchiveCallsThem) {
     EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
 }
 
+// A folder of the installation replaced by a link or junction to another folder
+// (the user moved config, a model folder, a whole tool elsewhere): nothing
+// behind it is ever deleted, at any depth.
+TEST(Uninstall, NeverDeletesThroughALink) {
+    auto payload = ZipBuilder()
+                       .add("Vantrel.exe", "e")
+                       .add("config\\catalog.json", "{}")
+                       .add("openwebui\\tools\\tool.py", "t")
+                       .add("openwebui\\tools\\deep\\x.py", "x")
+                       .build();
+    const char* links[] = {"config", "openwebui", "openwebui\\tools", "openwebui\\tools\\deep", "data",
+                           "data\\models", "runtime"};
+    for (const char* link : links) {
+        for (bool keepData : {false, true}) {
+            SCOPED_TRACE(std::string(link) + (keepData ? " keeping data" : " removing data"));
+            Installed m;
+            m.fs.addFile("C:\\V\\Vantrel.exe", "e");
+            m.fs.addLink(std::string("C:\\V\\") + link, "D:\\Elsewhere");
+            for (const char* name : {"catalog.json", "settings.env", "tool.py", "x.py", "custom_models.json", "model.bin"})
+                m.fs.addFile(std::string("D:\\Elsewhere\\") + name, "theirs");
+            m.fs.addFile("D:\\Elsewhere\\tools\\tool.py", "theirs");
+            m.fs.addFile("D:\\Elsewhere\\deep\\x.py", "theirs");
+            const auto before = m.fs.tree("D:\\Elsewhere");
+            uninstall(m.os, payload, "C:\\V", keepData);
+            EXPECT_EQ(m.fs.tree("D:\\Elsewhere"), before) << "what the link points to is untouched";
+            EXPECT_FALSE(m.fs.exists("C:\\V\\Vantrel.exe"));
+            bool ownedLink = (std::string(link) == "data" || std::string(link) == "runtime") && !keepData;
+            if (ownedLink) EXPECT_FALSE(m.fs.exists(std::string("C:\\V\\") + link)) << "an owned link itself goes";
+        }
+    }
+    Installed m;
+    m.fs.addLink("C:\\V\\data", "D:\\Models");
+    m.fs.addFile("D:\\Models\\big.bin", std::string(2048, 'm'));
+    EXPECT_EQ(dataSizeGB(m.fs, "C:\\V"), 2.0 / double(1 << 30))
+        << "only runtime's two bytes: the data behind a link is not the installation's to count";
+}
+
+TEST(Uninstall, OnlyTheRecordedInstallationTakesItsRegistrationAlong) {
+    struct Case {
+        const char* what;
+        const char* removed;
+        const char* recorded;
+        bool recordedExists;
+        bool unregisters;
+    } cases[] = {
+        {"the recorded folder itself", "C:\\V", "C:\\V", true, true},
+        {"recorded in another case and form", "C:\\V", "c:\\v\\", true, true},
+        {"a copied folder, the recorded one still there", "C:\\Users\\u\\Downloads\\V", "C:\\V", true, false},
+        {"an older installation after a new one elsewhere", "C:\\Old\\V", "C:\\V", true, false},
+        {"another folder while the recorded one is gone", "C:\\Old\\V", "C:\\Gone", false, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installed m;
+        m.fs.addFile(std::string(c.removed) + "\\Vantrel.exe", "e");
+        if (c.recordedExists) m.fs.addFile(std::string(c.recorded) + "\\Vantrel.exe", "e");
+        m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, c.recorded};
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), c.removed, false));
+        EXPECT_FALSE(m.fs.exists(std::string(c.removed) + "\\Vantrel.exe"));
+        EXPECT_EQ(m.registry.find(product::kUninstallKey) == nullptr, c.unregisters);
+        EXPECT_EQ(!m.fs.exists(m.startMenu), c.unregisters);
+        EXPECT_EQ(!m.fs.exists(m.desktopLink), c.unregisters);
+    }
+}
+
 TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStillCleansUp) {
     Installed m;
     m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = true;

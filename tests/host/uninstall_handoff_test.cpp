@@ -4,6 +4,7 @@
 
 #include "app/uninstall_handoff.h"
 #include "core/text.h"
+#include "core/winpath.h"
 #include "fake_platform.h"
 #include "install/product.h"
 #include "zip_builder.h"
@@ -67,7 +68,8 @@ TEST(UninstallStart, AsksThenHandsOverToATemporaryCopy) {
         ASSERT_EQ(m.processes.log.size(), 1u);
         EXPECT_EQ(m.processes.log[0], "start " + kCopy + " | " + kCopy +
                                           " --uninstall-run --dir C:\\Apps\\Vantrel --keep " + c.keep +
-                                          " --wait 4242 \"\" | ");
+                                          " --wait 4242 \"\" | C:\\Users\\u\\AppData\\Local\\Temp")
+            << "the copy starts in the temporary folder, never in the folder it removes";
     }
 }
 
@@ -87,7 +89,8 @@ TEST(UninstallStart, QuietKeepsDataAndAsksNothing) {
     uninstallStart(m.os, m.boxes, {"--uninstall", "--QUIET"});
     EXPECT_TRUE(m.boxes.shown.empty());
     ASSERT_EQ(m.processes.log.size(), 1u);
-    EXPECT_TRUE(m.processes.log[0].ends_with("--keep true --wait 4242 --quiet | ")) << m.processes.log[0];
+    EXPECT_TRUE(m.processes.log[0].ends_with("--keep true --wait 4242 --quiet | C:\\Users\\u\\AppData\\Local\\Temp"))
+        << m.processes.log[0];
 }
 
 TEST(UninstallStart, FromElsewhereRemovesTheRecordedInstallation) {
@@ -107,6 +110,23 @@ TEST(UninstallStart, NothingInstalledShowsBoxOneAndDropsAStaleEntry) {
     EXPECT_EQ(m.boxes.shown[0].text, "Программа не найдена: возможно, она уже удалена.");
     EXPECT_EQ(m.boxes.shown[0].style, 64u);
     EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
+TEST(UninstallStart, RefusesAFolderTheCopyWouldRefuseBeforeAsking) {
+    for (const char* recorded : {"C:\\", "Vantrel", "\\\\host\\share"}) {
+        SCOPED_TRACE(recorded);
+        Machine m;
+        m.self.exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
+        m.fs.addFile(winpath::join({recorded, "Vantrel.exe"}), "app");
+        m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, recorded};
+        m.boxes.answers = {box::kYes, box::kYes};
+        uninstallStart(m.os, m.boxes, {"--uninstall"});
+        ASSERT_EQ(m.boxes.shown.size(), 1u) << "no question is asked";
+        EXPECT_EQ(m.boxes.shown[0].style, 16u);
+        EXPECT_TRUE(m.boxes.shown[0].text.starts_with("Не удалось подготовить удаление: ")) << m.boxes.shown[0].text;
+        EXPECT_FALSE(m.fs.exists(kCopy));
+        EXPECT_TRUE(m.processes.log.empty());
+    }
 }
 
 TEST(UninstallStart, CopyAndStartFailuresAreReported) {

@@ -70,5 +70,61 @@ TEST(WinPath, RootsAndAbsolutePaths) {
     EXPECT_FALSE(isAbsolute("Apps"));
 }
 
+// Paths Windows hands over in extended or device form: the prefix is part of
+// the volume, so cleaning and joining never make them relative.
+TEST(WinPath, DevicePrefixesBelongToTheVolume) {
+    struct Case {
+        const char* in;
+        const char* clean;
+        const char* parent;
+        const char* joined;  // with "uninstall.exe"
+    } cases[] = {
+        {"\\\\?\\C:\\Apps\\Vantrel\\", "\\\\?\\C:\\Apps\\Vantrel", "\\\\?\\C:\\Apps\\Vantrel", "\\\\?\\C:\\Apps\\Vantrel\\uninstall.exe"},
+        {"\\\\?\\unix\\tmp\\x\\VantrelSetup.exe", "\\\\?\\unix\\tmp\\x\\VantrelSetup.exe", "\\\\?\\unix\\tmp\\x",
+         "\\\\?\\unix\\tmp\\x\\VantrelSetup.exe\\uninstall.exe"},
+        {"\\\\?\\UNC\\host\\share\\Apps", "\\\\?\\UNC\\host\\share\\Apps", "\\\\?\\UNC\\host\\share\\",
+         "\\\\?\\UNC\\host\\share\\Apps\\uninstall.exe"},
+        {"//?/c:/a/../b", "\\\\?\\c:\\b", "\\\\?\\c:\\", "\\\\?\\c:\\b\\uninstall.exe"},
+        {"\\\\.\\C:\\x", "\\\\.\\C:\\x", "\\\\.\\C:\\", "\\\\.\\C:\\x\\uninstall.exe"},
+        {"\\\\?\\C:\\", "\\\\?\\C:\\", "\\\\?\\C:\\", "\\\\?\\C:\\uninstall.exe"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(clean(c.in), c.clean);
+        EXPECT_EQ(parent(c.in), c.parent);
+        EXPECT_EQ(join({c.in, "uninstall.exe"}), c.joined);
+        EXPECT_TRUE(isAbsolute(c.in));
+    }
+    EXPECT_TRUE(isRoot("\\\\?\\C:\\"));
+    EXPECT_TRUE(isRoot("\\\\?\\UNC\\host\\share"));
+    EXPECT_FALSE(isRoot("\\\\?\\C:\\x"));
+    EXPECT_EQ(lastElement("\\\\?\\C:\\Apps\\Vantrel"), "Vantrel");
+}
+
+TEST(WinPath, ExtendedLengthFormForFileCalls) {
+    struct Case {
+        const char* in;
+        const char* extended;
+    } cases[] = {
+        {"C:\\Apps\\Vantrel\\runtime\\x.py", "\\\\?\\C:\\Apps\\Vantrel\\runtime\\x.py"},
+        {"C:/Apps//Vantrel/", "\\\\?\\C:\\Apps\\Vantrel"},
+        {"C:\\", "\\\\?\\C:\\"},
+        {"\\\\host\\share\\Apps\\x", "\\\\?\\UNC\\host\\share\\Apps\\x"},
+        {"\\\\?\\C:\\x", "\\\\?\\C:\\x"},
+        {"\\\\?\\unix\\tmp\\x", "\\\\?\\unix\\tmp\\x"},
+        {"\\\\.\\NUL", "\\\\.\\NUL"},
+        {"Apps\\x", "Apps\\x"},
+        {"C:x", "C:x"},
+        {"\\x", "\\x"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(extendedLengthPath(c.in), c.extended) << c.in;
+        if (isAbsolute(c.in) && !devicePrefixLength(c.in)) EXPECT_EQ(ordinaryPath(c.extended), clean(c.in)) << c.in;
+    }
+    EXPECT_EQ(ordinaryPath("\\\\?\\unix\\tmp\\x"), "\\\\?\\unix\\tmp\\x") << "no ordinary form names it";
+    EXPECT_EQ(ordinaryPath("\\\\?\\C:"), "C:\\");
+    EXPECT_EQ(ordinaryPath("\\\\.\\C:\\x"), "\\\\.\\C:\\x");
+}
+
 }  // namespace
 }  // namespace vantrel::winpath

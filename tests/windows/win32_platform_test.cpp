@@ -157,7 +157,7 @@ TEST_F(Win32Test, NamesThatReachUserFilesOnDiskNeverTouchThem) {
                                  "config\\" + alias};
     // Windows itself reads each of them as the user's file: the rules exist for that.
     for (const std::string& name : {std::string("config\\settings.env."), "config\\" + alias})
-        EXPECT_TRUE(fileExists(fs, dir + "\\" + name)) << name;
+        EXPECT_NE(::GetFileAttributesW(wide(dir + "\\" + name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
     testing::ZipBuilder b;
     b.add("Vantrel.exe", "new exe");
     for (const std::string& name : names) b.add(name, "shipped");
@@ -176,6 +176,26 @@ TEST_F(Win32Test, NamesThatReachUserFilesOnDiskNeverTouchThem) {
     EXPECT_FALSE(uninstall(os, bytes, dir, true));
     userFilesUnchanged();
     EXPECT_FALSE(fileExists(fs, dir + "\\Vantrel.exe"));
+}
+
+// Python environments under runtime go deeper than 260 characters; Windows
+// refuses such paths in the ordinary form (Wine does not), so every file call
+// takes the extended-length form.
+TEST_F(Win32Test, TreesDeeperThanThreeHundredCharactersInstallAndGo) {
+    std::string deep = "runtime\\envs\\comfyui";
+    while (deep.size() < 300) deep += "\\site-packages-" + std::to_string(deep.size());
+    const std::string deepFile = deep + "\\__init__.py";
+    auto bytes = testing::ZipBuilder().add("Vantrel.exe", "e").add("lib\\" + deepFile, "shipped").build();
+    auto zip = ZipArchive::open(bytes);
+    ASSERT_TRUE(zip);
+    auto result = extractAll(os, *zip, dir, [](int64_t, int64_t, const std::string&) {});
+    ASSERT_FALSE(result.error) << result.error->text;
+    ASSERT_GT((dir + "\\lib\\" + deepFile).size(), 300u);
+    EXPECT_EQ(read(dir + "\\lib\\" + deepFile), "shipped");
+    write(dir + "\\" + deepFile, "the user's environment");
+    EXPECT_EQ(read(dir + "\\" + deepFile), "the user's environment");
+    EXPECT_FALSE(uninstall(os, bytes, dir, false));
+    EXPECT_FALSE(fileExists(fs, dir)) << "everything went, the deep runtime included";
 }
 
 TEST_F(Win32Test, RemoveAllDeletesReadOnlyFilesAndReportsHeldOnes) {

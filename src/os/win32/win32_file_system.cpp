@@ -9,6 +9,15 @@
 namespace vantrel::win32 {
 namespace {
 
+// Every absolute path goes to the system in the extended-length form, so that
+// deep trees (Python environments under runtime) work past 260 characters on
+// Windows as they do under Wine; what the user sees keeps the ordinary form.
+std::wstring systemPath(const std::string& path) { return wide(winpath::extendedLengthPath(path)); }
+
+}  // namespace
+
+namespace {
+
 FileInfo infoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
     FileInfo info;
     info.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -88,7 +97,7 @@ void removeTree(const std::wstring& w) {
 
 std::optional<FileInfo> Win32FileSystem::stat(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     return infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
 }
 
@@ -98,7 +107,7 @@ Status Win32FileSystem::makeFolders(const std::string& path) {
     if (existing) return existing->isFolder ? Status{} : Status{systemError(ERROR_ALREADY_EXISTS)};
     std::string up = winpath::parent(p);
     if (up != p) makeFolders(up);  // a real problem shows up below
-    if (::CreateDirectoryW(wide(p).c_str(), nullptr)) return std::nullopt;
+    if (::CreateDirectoryW(systemPath(p).c_str(), nullptr)) return std::nullopt;
     DWORD code = ::GetLastError();
     if (code == ERROR_ALREADY_EXISTS) {  // made meanwhile by someone else
         auto now = stat(p);
@@ -109,7 +118,7 @@ Status Win32FileSystem::makeFolders(const std::string& path) {
 
 Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder) {
     WIN32_FIND_DATAW data;
-    std::wstring pattern = wide(winpath::join({folder, "*"}));
+    std::wstring pattern = systemPath(winpath::join({folder, "*"}));
     FindHandle find(
         ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!find) return failure(lastError());
@@ -123,26 +132,26 @@ Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder
 }
 
 Result<std::unique_ptr<OutputFile>> Win32FileSystem::create(const std::string& path) {
-    FileHandle h(::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    FileHandle h(::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h) return failure(lastError());
     return std::make_unique<Win32OutputFile>(std::move(h));
 }
 
 Result<std::unique_ptr<InputFile>> Win32FileSystem::openRead(const std::string& path) {
-    FileHandle h(::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    FileHandle h(::CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h) return failure(lastError());
     return std::make_unique<Win32InputFile>(std::move(h));
 }
 
 Status Win32FileSystem::replace(const std::string& from, const std::string& to) {
-    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
+    if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
     return lastError();
 }
 
 Status Win32FileSystem::removeOne(const std::string& path) {
-    std::wstring w = wide(path);
+    std::wstring w = systemPath(path);
     DWORD attributes = ::GetFileAttributesW(w.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
     if (removeSingle(w, attributes)) return std::nullopt;
@@ -150,7 +159,7 @@ Status Win32FileSystem::removeOne(const std::string& path) {
 }
 
 Status Win32FileSystem::removeAll(const std::string& path) {
-    std::wstring w = wide(path);
+    std::wstring w = systemPath(path);
     removeTree(w);
     if (::GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return Error{"не удалось удалить полностью"};
@@ -161,13 +170,16 @@ Status Win32FileSystem::removeAll(const std::string& path) {
 namespace vantrel::win32 {
 
 std::optional<std::string> Win32FileSystem::longName(const std::string& path) {
+    // Wine expands no alias in the extended-length form, so that form is kept
+    // for the paths that need it.
     std::wstring w = wide(path);
+    if (w.size() >= MAX_PATH) w = systemPath(path);
     DWORD needed = ::GetLongPathNameW(w.c_str(), nullptr, 0);
     if (needed == 0) return std::nullopt;
     std::wstring out(needed, L'\0');
     DWORD n = ::GetLongPathNameW(w.c_str(), out.data(), needed);
     if (n == 0 || n >= needed) return std::nullopt;
-    return narrow(out.data(), n);
+    return winpath::ordinaryPath(narrow(out.data(), n));
 }
 
 }  // namespace vantrel::win32
