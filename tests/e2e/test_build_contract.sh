@@ -41,7 +41,8 @@ test_build_contract_misleading_names_never_reach_the_user_files() {
     bash -c "'$WINE' cmd /c dir /x 'C:\Names\Vantrel\config' </dev/null | grep -q 'CUST~I1C.JSO *custom_models.json'"
   (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\contract-misleading.exe' /S --dir 'C:\Names\Vantrel' \
      </dev/null >/dev/null 2>"$work/stderr.txt")
-  check "the update succeeds" [ $? = 0 ]
+  status=$?
+  check "the update succeeds" [ "$status" = 0 ]
   check "the update ran (its README is in place)" grep -q 'shipped readme' "$root/README.md"
   check "the user's files are byte-identical after the update" same_tree "$mine/config" "$root/config"
   check "the user's data is byte-identical after the update" same_tree "$mine/data" "$root/data"
@@ -59,7 +60,8 @@ test_build_contract_65535_entries_without_zip64_install() {
   reset_install 'C:\Many'
   (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\contract-many.exe' /S --dir 'C:\Many\Vantrel' \
      </dev/null >/dev/null 2>"$work/stderr.txt")
-  check "installs with status 0" [ $? = 0 ]
+  status=$?
+  check "installs with status 0" [ "$status" = 0 ]
   check "every entry arrived" [ "$(find "$(cpath 'C:\Many\Vantrel')" -type f -name '*.txt' | wc -l)" = 65534 ]
   check "the last one byte-identical" [ "$(cat "$(cpath 'C:\Many\Vantrel\d131\65533.txt')")" = 65533 ]
   reset_install 'C:\Many'

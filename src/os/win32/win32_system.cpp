@@ -168,7 +168,9 @@ Status Win32Processes::start(const std::string& program, const std::string& comm
 
 uint32_t Win32Processes::currentId() { return ::GetCurrentProcessId(); }
 
-std::string Win32Self::executablePath() {
+namespace {
+
+std::string moduleFileName() {
     std::vector<wchar_t> buffer(MAX_PATH);
     while (true) {
         DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
@@ -177,6 +179,27 @@ std::string Win32Self::executablePath() {
         if (buffer.size() >= 32768) return "";
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string processImageName() {
+    std::vector<wchar_t> buffer(32768);
+    DWORD n = DWORD(buffer.size());
+    if (!::QueryFullProcessImageNameW(::GetCurrentProcess(), 0, buffer.data(), &n)) return "";
+    return narrow(buffer.data(), n);
+}
+
+}  // namespace
+
+std::string Win32Self::executablePath() {
+    std::string path = moduleFileName();
+    // A program started from outside every drive: Wine's module name then
+    // loses its \\?\ prefix and reads as a relative path, while the process's
+    // image name keeps the extended form (\\?\unix\...), as on Windows.
+    if (!path.empty() && !winpath::isAbsolute(path)) {
+        std::string image = processImageName();
+        if (winpath::isAbsolute(image)) return image;
+    }
+    return path;
 }
 
 std::string Win32Self::tempFolder() {

@@ -1,0 +1,144 @@
+# Roads users take that go beyond the ordinary: Explorer's double-click, links,
+# copied folders, roots, odd spellings of a folder, a setup started from a path
+# outside every drive.
+
+quiet_uninstall_from() { # WINDOWS_FOLDER [CURRENT_UNIX_FOLDER]: uninstall.exe --uninstall --quiet, as Explorer starts it
+  local cwd=${2:-$WINEPREFIX/drive_c}
+  (cd "$cwd" && "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
+}
+
+removal_done() { # UNIX_FOLDER: the copy ran and ended
+  wait_until 60 gone "$1/uninstall.exe" && wait_until 30 no_copies_running
+}
+
+start_menu_link() { find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vantrel.lnk' 2>/dev/null | head -n 1; }
+
+test_roads_uninstall_started_inside_the_install_folder_removes_it() {
+  reset_install 'C:\Explorer'
+  setup /S --dir 'C:\Explorer\Vantrel'
+  local root
+  root=$(cpath 'C:\Explorer\Vantrel')
+  check "installed" [ -f "$root/Vantrel.exe" ]
+  # Explorer starts a double-clicked program with its own folder as the current folder.
+  ( cd "$root" && "$WINE" 'C:\Explorer\Vantrel\uninstall.exe' --uninstall </dev/null >/dev/null 2>&1 & )
+  check "asked to remove" answer 'Удаление Vantrel' y
+  check "asked about the data, which goes too" answer 'Удаление Vantrel' y
+  check "the removal is reported" answer 'Vantrel' Return
+  check "the install folder itself is gone" wait_until 10 gone "$root"
+  reset_install 'C:\Explorer'
+}
+
+test_roads_nothing_is_deleted_through_a_link() {
+  reset_install 'C:\Linked'
+  setup /S --dir 'C:\Linked\Vantrel'
+  local root elsewhere
+  root=$(cpath 'C:\Linked\Vantrel')
+  elsewhere=$(cpath 'C:\Elsewhere')
+  rm -rf "$elsewhere" && mkdir -p "$elsewhere/config" "$elsewhere/openwebui"
+  cp -r "$root/config/." "$elsewhere/config/" && printf 'VANTREL_PORT=9999\n' > "$elsewhere/config/settings.env"
+  cp -r "$root/openwebui/." "$elsewhere/openwebui/"
+  local before
+  before=$(cd "$elsewhere" && find . -type f -exec md5sum {} + | sort)
+  # config and openwebui moved elsewhere and replaced by links, as a user with a
+  # junction would; Wine shows a host link inside the prefix as a reparse point.
+  rm -rf "$root/config" "$root/openwebui"
+  ln -s "$elsewhere/config" "$root/config"
+  ln -s "$elsewhere/openwebui" "$root/openwebui"
+  quiet_uninstall_from 'C:\Linked\Vantrel'
+  check "the removal finishes" removal_done "$root"
+  check "everything behind the links is untouched" \
+    [ "$(cd "$elsewhere" && find . -type f -exec md5sum {} + | sort)" = "$before" ]
+  check "the application's own files are gone" gone "$root/Vantrel.exe"
+  rm -rf "$elsewhere"
+  reset_install 'C:\Linked'
+}
+
+test_roads_removing_a_copied_folder_keeps_the_installation_registered() {
+  reset_install 'C:\Main'
+  setup /S --dir 'C:\Main\Vantrel'
+  local copy
+  copy=$(cpath 'C:\Copy\Vantrel')
+  rm -rf "$(cpath 'C:\Copy')" && mkdir -p "$(cpath 'C:\Copy')" && cp -r "$(cpath 'C:\Main\Vantrel')" "$copy"
+  quiet_uninstall_from 'C:\Copy\Vantrel'
+  check "the copied folder is removed" removal_done "$copy"
+  check "the recorded installation stays registered" key_exists
+  check "its Start-menu shortcut stays" [ -n "$(start_menu_link)" ]
+  check "its files stay" same_tree "$expected" "$(cpath 'C:\Main\Vantrel')"
+  rm -rf "$(cpath 'C:\Copy')"
+}
+
+test_roads_removing_an_older_installation_keeps_the_newer_one_registered() {
+  reset_install 'C:\A'
+  reset_install 'C:\B'
+  setup /S --dir 'C:\A\Vantrel'
+  setup /S --dir 'C:\B\Vantrel'   # installed again elsewhere: B is the recorded one
+  check "B is recorded" reg_value InstallLocation
+  quiet_uninstall_from 'C:\A\Vantrel'
+  check "A is removed" removal_done "$(cpath 'C:\A\Vantrel')"
+  check "B stays registered" key_exists
+  check "B's Start-menu shortcut stays" [ -n "$(start_menu_link)" ]
+  check "B's files stay" same_tree "$expected" "$(cpath 'C:\B\Vantrel')"
+  quiet_uninstall_from 'C:\B\Vantrel'
+  check "B is removed" removal_done "$(cpath 'C:\B\Vantrel')"
+  check "then the registration goes" no_key
+  check "and the shortcut" [ -z "$(start_menu_link)" ]
+  reset_install 'C:\A'
+  reset_install 'C:\B'
+}
+
+test_roads_a_drive_root_always_gets_the_product_folder() {
+  reset_install 'C:\Vantrel'
+  mkdir -p "$(cpath 'C:\config')" && printf 'left here\n' > "$(cpath 'C:\config\settings.env')"
+  setup /S --dir 'C:\'
+  check "installs with status 0" [ "$status" = 0 ]
+  check "into C:\\Vantrel" [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ]
+  check "nothing into the root" gone "$(cpath 'C:\Vantrel.exe')"
+  rm -rf "$(cpath 'C:\config')"
+  reset_install 'C:\Vantrel'
+}
+
+test_roads_odd_spellings_of_a_folder_are_recorded_as_windows_names_it() {
+  reset_install 'C:\Pad'
+  setup /S --dir ' C:\Pad '
+  check "spaces around the folder are trimmed" [ -f "$(cpath 'C:\Pad\Vantrel.exe')" ]
+  check "recorded as C:\\Pad" [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\Pad' ]
+  reset_install 'C:\Pad'
+
+  reset_install 'C:\t'
+  setup /S --dir 'C:\t\run\Vantrel.'
+  check "a trailing dot is dropped" [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\t\run\Vantrel' ]
+  # The application runs from the folder; an update spelled the same odd way stops it and succeeds.
+  ( cd "$(cpath 'C:\t\run\Vantrel')" && setsid "$WINE" 'C:\t\run\Vantrel\Vantrel.exe' </dev/null >/dev/null 2>&1 & )
+  wait_until 20 running_from 'C:\t\run\Vantrel\Vantrel.exe'
+  setup /S --dir 'C:\t\run\Vantrel.'
+  check "the update over the running application succeeds" [ "$status" = 0 ]
+  check "the application was stopped" not_running_from 'C:\t\run\Vantrel\Vantrel.exe'
+  reset_install 'C:\t'
+
+  reset_install 'C:\Long Folder Name'
+  mkdir -p "$(cpath 'C:\Long Folder Name')"
+  local short
+  short=$("$WINE" cmd /c dir /x 'C:\' </dev/null 2>/dev/null | tr -d '\r' | awk '/Long Folder Name$/ { print $5 }')
+  check "Wine made a short name for the folder" [ -n "$short" ]
+  setup /S --dir "C:\\$short\\Vantrel"
+  check "an 8.3 short name is recorded as the long name" \
+    [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\Long Folder Name\Vantrel' ]
+  reset_install 'C:\Long Folder Name'
+}
+
+test_roads_setup_started_outside_every_drive_installs_and_uninstalls() {
+  reset_install 'C:\Unix'
+  local outside=$work/outside
+  mkdir -p "$outside" && cp "$WINEPREFIX/drive_c/VantrelSetup.exe" "$outside/VantrelSetup.exe"
+  # A Unix path outside the prefix's drives: GetModuleFileNameW gives \\?\unix\...
+  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" "$outside/VantrelSetup.exe" /S --dir 'C:\Unix\Vantrel' \
+     </dev/null >/dev/null 2>"$work/stderr.txt")
+  status=$?
+  check "installs with status 0 (got: $(cat "$work/stderr.txt"))" [ "$status" = 0 ]
+  check "uninstall.exe is a copy of the setup" cmp -s "$outside/VantrelSetup.exe" "$(cpath 'C:\Unix\Vantrel\uninstall.exe')"
+  quiet_uninstall_from 'C:\Unix\Vantrel'
+  check "its uninstall.exe removes it" removal_done "$(cpath 'C:\Unix\Vantrel')"
+  check "and unregisters it" no_key
+  rm -rf "$outside"
+  reset_install 'C:\Unix'
+}
