@@ -97,3 +97,18 @@ add_custom_command(TARGET VantrelSetup POST_BUILD
 add_custom_command(TARGET VantrelSetup POST_BUILD
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_image_size.py $<TARGET_FILE:VantrelSetup>
   VERBATIM)
+
+# Authenticode, after every other step that changes the file. The password is
+# taken from VANTREL_SIGN_PASSWORD at build time, never from the cache.
+set(VANTREL_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file to sign VantrelSetup.exe with (password in VANTREL_SIGN_PASSWORD)")
+set(VANTREL_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamp server for the signature (optional)")
+if(VANTREL_SIGN_PKCS12)
+  set(timestamp_option)
+  if(VANTREL_SIGN_TIMESTAMP_URL)
+    set(timestamp_option --timestamp ${VANTREL_SIGN_TIMESTAMP_URL})
+  endif()
+  add_custom_command(TARGET VantrelSetup POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/sign_setup.py $<TARGET_FILE:VantrelSetup>
+            ${VANTREL_SIGN_PKCS12} ${timestamp_option}
+    VERBATIM)
+endif()
