@@ -1,7 +1,11 @@
-// The file floor: for every entry of a ZIP, exactly the file operations an
-// install must make (its folder once, create NAME.new, write the entry's
-// size in bytes, close, rename over NAME) and nothing else: no inflating.
-//   file_floor ARCHIVE FOLDER
+// The file floor: for every entry of a ZIP, exactly the file operations the
+// install makes (its folder once, create NAME.new, write the entry's size in
+// bytes, rename it over NAME through the same handle, close) and nothing else:
+// no inflating. With --in-place, the operations of an installer that writes
+// each file in place (create NAME, write, close), as NSIS does: the difference
+// is the price of replacing every file only by a whole one.
+//   file_floor ARCHIVE FOLDER [--in-place]
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,25 +24,52 @@ void makeFolderOnce(std::set<std::wstring>& made, const std::wstring& folder) {
     made.insert(folder);
 }
 
-bool writeFile(const std::wstring& path, uint64_t size, const std::vector<uint8_t>& block) {
-    std::wstring tmp = path + L".new";
-    HANDLE h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+bool writeAll(HANDLE h, uint64_t size, const std::vector<uint8_t>& block) {
     bool ok = true;
     while (ok && size > 0) {
         DWORD chunk = DWORD(size < block.size() ? size : block.size()), written = 0;
         ok = ::WriteFile(h, block.data(), chunk, &written, nullptr) && written == chunk;
         size -= chunk;
     }
-    ok = ::CloseHandle(h) && ok;
-    return ok && ::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    return ok;
+}
+
+bool renameThroughHandle(HANDLE h, const std::wstring& target) {
+    std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), info->FileName);
+    return ::SetFileInformationByHandle(h, FileRenameInfo, info, DWORD(buffer.size()));
+}
+
+bool writeWhole(const std::wstring& path, uint64_t size, const std::vector<uint8_t>& block) {
+    std::wstring tmp = path + L".new";
+    HANDLE h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    if (!writeAll(h, size, block)) {
+        ::CloseHandle(h);
+        return false;
+    }
+    if (renameThroughHandle(h, path)) return ::CloseHandle(h);
+    ::CloseHandle(h);
+    return ::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool writeInPlace(const std::wstring& path, uint64_t size, const std::vector<uint8_t>& block) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = writeAll(h, size, block);
+    return ::CloseHandle(h) && ok;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) return 2;
+    if (argc != 3 && !(argc == 4 && std::wstring(argv[3]) == L"--in-place")) return 2;
+    const bool inPlace = argc == 4;
     bench::MappedArchive mapped(argv[1]);
     const auto& archive = mapped.archive();
     if (!archive) return 1;
@@ -47,9 +78,10 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<uint8_t> block(256 * 1024);
     for (const vantrel::ZipEntry& entry : archive->entries()) {
         if (entry.isFolder()) continue;
-        std::wstring path = vantrel::win32::wide(vantrel::winpath::join({root, entry.name}));
+        std::wstring path = vantrel::win32::wide(
+            vantrel::winpath::extendedLengthPath(vantrel::winpath::join({root, entry.name})));
         makeFolderOnce(made, path.substr(0, path.rfind(L'\\')));
-        if (!writeFile(path, entry.size, block)) return 1;
+        if (!(inPlace ? writeInPlace : writeWhole)(path, entry.size, block)) return 1;
     }
     return 0;
 }

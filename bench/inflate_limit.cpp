@@ -1,5 +1,8 @@
-// The inflate limit: inflates every entry of a ZIP and checks its CRC-32, into
-// one buffer, writing nothing. No install can be faster than this.
+// The inflate reference: inflates every entry of a ZIP and checks its CRC-32
+// into one buffer, on one thread, with the same zlib as the install, writing
+// nothing: what the install's decompression alone costs when done in turn.
+// The install inflates small entries ahead on a second thread, so on payloads
+// of many files it can come in under this figure.
 //   inflate_limit ARCHIVE
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Times the silent install against native unzip and 7z and against the two
-reference programs, alternating, and prints medians, ratios, the install's
-peak private memory and the executable's own weight.
+"""Times the silent install against NSIS installers doing the same job (zlib and
+solid LZMA), native unzip and 7z, and the reference programs, alternating, and
+prints gross and net medians (each program's own empty-payload run subtracted
+from its own times) with min and max, ratios, sizes, the install's peak private
+memory and the executable's own weight.
 
 Run through scripts/bench, which builds everything and boots the Wine prefix
 this expects in WINEPREFIX.
@@ -17,6 +19,7 @@ import time
 import zipfile
 
 WINE = "/usr/lib/wine/wine64"
+UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel"
 MIB = 1 << 20
 
 
@@ -104,6 +107,7 @@ class Bench:
         self.linux_out = os.path.join(self.drive_c, "bench", "out")
         self.native_out = os.path.join(args.work, "native-out")
         self.ref = lambda name: os.path.join(args.build, "bench", f"{name}.exe")
+        self.uninstaller_size = {}
 
     def setup_on_c(self, kind):
         # Run from C: like a download: the installer copies itself into the
@@ -115,18 +119,26 @@ class Bench:
         # from the same disk the installer's own image comes from.
         return f"C:\\bench\\{kind}.zip"
 
+    def nsis_on_c(self, kind, compressor):
+        return os.path.join(self.drive_c, "bench", f"nsis-{compressor}-{kind}.exe")
+
     def tools(self, kind):
         zip_path = os.path.join(self.args.work, f"{kind}.zip")
         setup = self.setup_on_c(kind)
         zip_on_c = os.path.join(self.drive_c, "bench", f"{kind}.zip")
+        nsis = {c: self.nsis_on_c(kind, c) for c in ("zlib", "lzma")}
         return {
             "install": ([WINE, setup, "/S", "--dir", self.win_out], self.linux_out, [setup]),
+            "NSIS zlib": ([WINE, nsis["zlib"], "/S", "/D=" + self.win_out], self.linux_out, [nsis["zlib"]]),
+            "NSIS solid lzma": ([WINE, nsis["lzma"], "/S", "/D=" + self.win_out], self.linux_out, [nsis["lzma"]]),
             "unzip -o -q": (["unzip", "-o", "-q", zip_path, "-d", self.native_out], self.native_out, [zip_path]),
             "7z x -y": (["7z", "x", "-y", "-bso0", "-bsp0", f"-o{self.native_out}", zip_path], self.native_out,
                         [zip_path]),
-            "inflate limit": ([WINE, self.ref("inflate_limit"), self.win_zip(kind)], None, [zip_on_c]),
+            "inflate (1 thread)": ([WINE, self.ref("inflate_limit"), self.win_zip(kind)], None, [zip_on_c]),
             "file floor": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out], self.linux_out,
                            [zip_on_c]),
+            "floor in place": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out, "--in-place"],
+                               self.linux_out, [zip_on_c]),
         }
 
     def install_peak(self, kind):
@@ -137,25 +149,26 @@ class Bench:
         return peak
 
     def run(self, kinds):
-        times = {kind: {} for kind in kinds}
-        peaks = {kind: 0 for kind in kinds}
-        fixed = []
-        for kind in kinds:
+        everything = kinds + ["empty"]
+        times = {kind: {} for kind in everything}
+        peaks = {}
+        for kind in everything:
             shutil.copy(os.path.join(self.args.work, f"{kind}.zip"), os.path.join(self.drive_c, "bench"))
-        for kind in kinds + ["empty"]:
             shutil.copy(os.path.join(self.args.work, f"VantrelSetup-{kind}.exe"), os.path.join(self.drive_c, "bench"))
-        fixed_peak = self.install_peak("empty")
-        for kind in kinds:
+            for compressor in ("zlib", "lzma"):
+                shutil.copy(os.path.join(self.args.work, f"nsis-{compressor}-{kind}.exe"),
+                            os.path.join(self.drive_c, "bench"))
+        for kind in everything:
             peaks[kind] = self.install_peak(kind)
-            self.check_installed(kind)
-        # Round 0 warms the caches up and is not counted.
+            self.check_installed(kind, "install")
+            for compressor in ("zlib", "lzma"):
+                fresh(self.linux_out)
+                timed(self.tools(kind)[f"NSIS {'zlib' if compressor == 'zlib' else 'solid lzma'}"][0])
+                self.check_installed(kind, f"NSIS {compressor}")
+        # Round 0 warms the caches up and is not counted. Every program runs
+        # with the empty payload too, in the same rounds: its own fixed cost.
         for round_no in range(0, self.args.runs + 1):
-            fresh(self.linux_out)
-            empty = self.setup_on_c("empty")
-            seconds = timed([WINE, empty, "/S", "--dir", self.win_out], inputs=[empty])[0]
-            if round_no:
-                fixed.append(seconds)
-            for kind in kinds:
+            for kind in everything:
                 for name, (cmd, out, inputs) in self.tools(kind).items():
                     if out:
                         fresh(out)
@@ -163,21 +176,37 @@ class Bench:
                     if round_no:
                         times[kind].setdefault(name, []).append(seconds)
             print(f"round {round_no} of {self.args.runs} done" if round_no else "warm-up round done", flush=True)
-        self.report(kinds, times, peaks, fixed, fixed_peak)
+        self.report(kinds, times, peaks)
 
-    def check_installed(self, kind):
+    def check_installed(self, kind, who):
+        """The installation is complete: every payload file, the uninstaller, the
+        registry entry and the Start-menu shortcut."""
         with zipfile.ZipFile(os.path.join(self.args.work, f"{kind}.zip")) as archive:
             want = [i for i in archive.infolist() if not i.is_dir()]
-        files, total = tree_bytes(self.linux_out, [os.path.join(self.linux_out, "uninstall.exe")])
+        uninstaller = os.path.join(self.linux_out, "uninstall.exe")
+        files, total = tree_bytes(self.linux_out, [uninstaller])
         if files != len(want) or total != sum(i.file_size for i in want):
-            raise SystemExit(f"{kind}: the install left {files} files, {total} bytes; the payload has "
+            raise SystemExit(f"{who}, {kind}: the install left {files} files, {total} bytes; the payload has "
                              f"{len(want)} files, {sum(i.file_size for i in want)} bytes")
+        query = subprocess.run([WINE, "reg", "query", UNINSTALL_KEY, "/v", "InstallLocation"],
+                               capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        links = [os.path.join(r, n) for r, _, ns in os.walk(os.path.join(self.drive_c, "users"))
+                 for n in ns if n == "Vantrel.lnk" and "Start Menu" in r]
+        if not os.path.isfile(uninstaller) or self.win_out not in query.stdout or not links:
+            raise SystemExit(f"{who}, {kind}: no uninstaller, registry entry or Start-menu shortcut")
+        self.uninstaller_size[(who, kind)] = os.path.getsize(uninstaller)
+        subprocess.run([WINE, "reg", "delete", UNINSTALL_KEY, "/f"], capture_output=True, stdin=subprocess.DEVNULL)
+        for link in links:
+            os.remove(link)
 
-    def report(self, kinds, times, peaks, fixed, fixed_peak):
-        fixed_median = statistics.median(fixed)
+    def report(self, kinds, times, peaks):
+        empty = {name: statistics.median(values) for name, values in times["empty"].items()}
         print()
-        print(f"fixed cost of the install (empty payload): {fixed_median:.3f} s median, "
-              f"peak private memory {fixed_peak / 1024:.1f} MiB")
+        print("fixed cost of each program (its run with the empty payload), median:")
+        for name, seconds in empty.items():
+            print(f"  {name:<19} {seconds:7.3f} s")
+        print(f"  of the install's fixed cost, the two 1-second pauses of stopping running copies: {2 * 1.0:.3f} s")
+        print(f"  peak private memory of the install with the empty payload: {peaks['empty'] / 1024:.1f} MiB")
         for kind in kinds:
             zip_path = os.path.join(self.args.work, f"{kind}.zip")
             with zipfile.ZipFile(zip_path) as archive:
@@ -187,16 +216,31 @@ class Bench:
             print()
             print(f"== {kind}: {len(infos)} files, {sum(i.file_size for i in infos) / MIB:.1f} MiB, "
                   f"archive {os.path.getsize(zip_path) / MIB:.1f} MiB, median of {self.args.runs} runs")
-            medians = {name: statistics.median(values) for name, values in times[kind].items()}
-            medians["install (net)"] = medians["install"] - fixed_median
-            for name in ["install", "install (net)", "unzip -o -q", "7z x -y", "inflate limit", "file floor"]:
-                runs = " ".join(f"{v:.2f}" for v in times[kind].get(name, []))
-                print(f"  {name:<15} {medians[name]:8.3f} s   {runs}")
-            net = medians["install (net)"]
-            ratios = ", ".join(f"install/{label} {net / medians[name]:.2f}" for label, name in
-                               [("unzip", "unzip -o -q"), ("7z", "7z x -y"), ("limit", "inflate limit"),
-                                ("floor", "file floor")])
-            print(f"  ratios (net install): {ratios}")
+            print(f"  {'':<19} {'gross':>8} {'net':>8} {'net min':>8} {'net max':>8}   gross runs")
+            net = {}
+            for name, values in times[kind].items():
+                gross = statistics.median(values)
+                net[name] = gross - empty[name]
+                runs = " ".join(f"{v:.2f}" for v in values)
+                print(f"  {name:<19} {gross:8.3f} {net[name]:8.3f} {min(values) - empty[name]:8.3f} "
+                      f"{max(values) - empty[name]:8.3f}   {runs}")
+            mine = net["install"]
+            ratios = ", ".join(f"{label} {mine / net[name]:.2f}" for label, name in
+                               [("NSIS zlib", "NSIS zlib"), ("NSIS solid lzma", "NSIS solid lzma"),
+                                ("7z", "7z x -y"), ("unzip", "unzip -o -q"), ("inflate", "inflate (1 thread)"),
+                                ("floor", "file floor"), ("floor in place", "floor in place")]
+                               if net[name] > 0)
+            print(f"  net install / net of: {ratios}")
+            print(f"  price of whole-file replacement (file floor - floor in place, net): "
+                  f"{net['file floor'] - net['floor in place']:.3f} s")
+            print("  setup sizes: " + ", ".join(
+                f"{label} {os.path.getsize(path) / MIB:.2f} MiB" for label, path in
+                [("VantrelSetup", setup),
+                 ("NSIS zlib", os.path.join(self.args.work, f"nsis-zlib-{kind}.exe")),
+                 ("NSIS solid lzma", os.path.join(self.args.work, f"nsis-lzma-{kind}.exe"))]))
+            print("  uninstaller left in the install folder: " + ", ".join(
+                f"{who} {self.uninstaller_size[(who, kind)] / 1024:.0f} KiB"
+                for who in ("install", "NSIS zlib", "NSIS lzma")))
             print(f"  peak private memory of the install: {peaks[kind] / 1024:.1f} MiB")
             print(f"  own weight of VantrelSetup.exe: {weight} bytes ({weight / 1024:.1f} KiB)")
 

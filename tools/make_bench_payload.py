@@ -4,6 +4,8 @@
   bulk  a few large files, about 256 MiB in all: half text-like (compresses
         about 3:1), half incompressible
   many  20,000 files of 1 to 16 KiB, text-like, in nested folders
+  empty only the stand-in Vantrel.exe: the smallest payload that makes an
+        installation, for each program's fixed cost
 
 The same kind and edition always give the same bytes. A different --edition
 changes every file's content but no name, so that one edition can be installed
@@ -66,8 +68,8 @@ def main():
     pool = line_pool(rng, vocabulary(rng))
     tmp = args.out + ".tmp"
     with zipfile.ZipFile(tmp, "w") as archive:
+        add(archive, "Vantrel.exe", f"stand-in, edition {args.edition}\n".encode())
         if args.kind != "empty":
-            add(archive, "Vantrel.exe", f"stand-in, edition {args.edition}\n".encode())
             add(archive, "config/settings.env", f"EDITION={args.edition}\n".encode())
             files = bulk_files if args.kind == "bulk" else many_files
             for name, data in files(rng, pool):

@@ -17,10 +17,10 @@ EntryPrefetch::EntryPrefetch(const ZipArchive& archive) : archive_(archive), thr
 
 EntryPrefetch::~EntryPrefetch() {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_);
         stop_ = true;
     }
-    roomMade_.notify_one();
+    monitor_.notifyAll();
     thread_.join();
 }
 
@@ -44,26 +44,26 @@ std::optional<std::vector<uint8_t>> EntryPrefetch::inflate(const ZipEntry& entry
 void EntryPrefetch::run() {
     for (const ZipEntry& entry : archive_.entries()) {
         auto item = inflate(entry);
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(monitor_);
         producerWaits_ = true;
-        roomMade_.wait(lock, [this] { return stop_ || (queue_.size() < kMaxItems && queuedBytes_ < kMaxBytes); });
+        monitor_.wait(lock, [this] { return stop_ || (queue_.size() < kMaxItems && queuedBytes_ < kMaxBytes); });
         producerWaits_ = false;
         if (stop_) return;
         queuedBytes_ += sizeOf(item);
         queue_.push_back(std::move(item));
-        if (consumerWaits_) itemAdded_.notify_one();
+        if (consumerWaits_) monitor_.notifyAll();
     }
 }
 
 std::optional<std::vector<uint8_t>> EntryPrefetch::next() {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(monitor_);
     consumerWaits_ = true;
-    itemAdded_.wait(lock, [this] { return !queue_.empty(); });
+    monitor_.wait(lock, [this] { return !queue_.empty(); });
     consumerWaits_ = false;
     auto item = std::move(queue_.front());
     queue_.pop_front();
     queuedBytes_ -= sizeOf(item);
-    if (producerWaits_ && queue_.size() <= kMaxItems / 2 && queuedBytes_ <= kMaxBytes / 2) roomMade_.notify_one();
+    if (producerWaits_ && queue_.size() <= kMaxItems / 2 && queuedBytes_ <= kMaxBytes / 2) monitor_.notifyAll();
     return item;
 }
 

@@ -4,14 +4,13 @@
 // trip to its server, during which the processor would otherwise sit idle;
 // this way a payload of many small files costs its file operations and little
 // more. It touches nothing but the archive: all file work stays with the caller.
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "core/monitor.h"
 #include "core/zip_reader.h"
 
 namespace vantrel {
@@ -37,8 +36,7 @@ private:
     std::optional<std::vector<uint8_t>> inflate(const ZipEntry& entry) const;
 
     const ZipArchive& archive_;
-    std::mutex mutex_;
-    std::condition_variable roomMade_, itemAdded_;
+    Monitor monitor_;  // one condition for both sides: each wakes only the one that waits
     std::deque<std::optional<std::vector<uint8_t>>> queue_;
     size_t queuedBytes_ = 0;
     bool producerWaits_ = false, consumerWaits_ = false, stop_ = false;

@@ -5,14 +5,13 @@
 #include "core/text.h"
 #include "core/winpath.h"
 #include "install/entry_prefetch.h"
+#include "install/ordered_writer.h"
 #include "install/location.h"
 #include "install/product.h"
 
 namespace vantrel {
 namespace {
 
-constexpr int kAttempts = 10;
-constexpr uint32_t kRetryPauseMs = 500;
 constexpr size_t kBufferSize = 256 * 1024;
 
 // Streams everything from read into out; the first failure wins.
@@ -89,8 +88,7 @@ Status writeThroughNew(FileSystem& fs, const std::string& dst, Fill fill) {
         fs.removeOne(tmp);
         return err;
     }
-    (*out)->close();
-    return fs.replace(tmp, dst);
+    return (*out)->closeOnto(dst);
 }
 
 }  // namespace
@@ -111,8 +109,7 @@ Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) 
         (*out)->close();  // the partial copy stays until a later copy truncates it
         return err;
     }
-    (*out)->close();
-    return fs.replace(tmp, dst);
+    return (*out)->closeOnto(dst);
 }
 
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
@@ -124,10 +121,22 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     // run of entries, not once per file (each check costs file-system calls).
     std::string madeFolder;
     EntryPrefetch prefetch(archive);
+    OrderedWriter writer(os.fs, os.clock);
+    // Progress is reported in the sequential loop's order: an entry's report
+    // waits until every earlier file is settled, and none follows a failure.
+    std::vector<int64_t> unreported;
+    auto reportNow = [&] {
+        for (int64_t r : unreported) progress(r, total, entries[r].name);
+        unreported.clear();
+    };
+    auto settle = [&] {
+        writer.drain();
+        if (!writer.failed()) reportNow();
+    };
     for (int64_t i = 0; i < total; ++i) {
         const ZipEntry& entry = entries[i];
         std::optional<std::vector<uint8_t>> ready = prefetch.next();  // one call for every entry, in order
-        progress(i, total, entry.name);
+        unreported.push_back(i);
         std::string rel = normaliseEntryName(entry.name);
         if (!isSafeRelativeName(rel)) continue;
         std::string dst = winpath::join({dir, rel});  // joining cleans: every / becomes a backslash
@@ -135,25 +144,40 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             os.fs.makeFolders(dst);
             continue;
         }
-        if (isUserOwned(rel) ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, rel)) continue;
+        const bool mayBeTheUsers = isUserOwned(rel) || rel.find('~') != std::string::npos;
+        if (mayBeTheUsers) {
+            settle();  // decided on the folder as every earlier entry left it
+            if (writer.failed()) break;
+            if (isUserOwned(rel) ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, rel)) continue;
+        }
         std::string folder = winpath::parent(dst);
         if (folder != madeFolder) {
             os.fs.makeFolders(folder);
             madeFolder = folder;
         }
-        auto writeReady = [&](OutputFile& out) { return out.write(ready->data(), ready->size()); };
-        Status last;
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            last = ready ? writeThroughNew(os.fs, dst, writeReady) : extract(os.fs, archive, entry, dst);
-            if (!last) break;
-            os.clock.sleepMs(kRetryPauseMs);
+        FileJob job{rel, dst, entry.size, nullptr, nullptr};
+        job.onTurn = [&progress, &entries, total, reports = std::move(unreported)] {
+            for (int64_t r : reports) progress(r, total, entries[r].name);
+        };
+        unreported.clear();
+        if (ready) {
+            auto data = std::make_shared<std::vector<uint8_t>>(std::move(*ready));
+            job.fill = [data](OutputFile& out) { return out.write(data->data(), data->size()); };
+        } else {
+            job.fill = [&archive, &entry](OutputFile& out) -> Status {
+                auto reader = archive.openEntry(entry);
+                if (!reader) return reader.error();
+                return pump(**reader, out);
+            };
         }
-        if (last) {
-            result.error = makeError(rel + ": " + last->text);
-            return result;
-        }
-        result.bytesWritten += entry.size;
+        if (!writer.submit(std::move(job))) break;
     }
+    if (auto failure = writer.finish()) {
+        result.error = makeError(failure->rel + ": " + failure->error.text);
+        return result;
+    }
+    reportNow();
+    result.bytesWritten = writer.bytesWritten();
     progress(total, total, "");
     return result;
 }

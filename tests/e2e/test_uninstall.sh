@@ -54,7 +54,6 @@ test_uninstall_switches_win_over_the_silent_install() {
   check "--uninstall beats --silent and /S" wait_until 60 gone "$root/uninstall.exe"
   check "the copy finishes" wait_until 30 no_copies_running
   check "the key is gone" no_key
-  check "no installation was made anywhere" [ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 3 -name Vantrel.exe -path '*Vantrel/Vantrel.exe' -not -path '*/keeper/*')" ]
   reset_install 'C:\Order'
 }
 

@@ -16,12 +16,14 @@ class FakeOutput : public OutputFile {
 public:
     FakeOutput(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
     Status write(const uint8_t* data, size_t size) override {
+        auto lock = fs_.guard();
         FakeNode* n = fs_.node(path_);
         if (!n) return missing();
         n->data.append(reinterpret_cast<const char*>(data), size);
         return std::nullopt;
     }
     Status close() override { return std::nullopt; }
+    Status closeOnto(const std::string& target) override { return fs_.replace(path_, target); }
 
 private:
     FakeFileSystem& fs_;
@@ -50,6 +52,7 @@ std::string FakeFileSystem::key(const std::string& path) { return caseFold(winpa
 FakeFileSystem::FakeFileSystem() {}
 
 std::string FakeFileSystem::expand(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string clean = winpath::clean(path);
     std::string folded = caseFold(clean);
     for (auto& [shortKey, longPath] : aliases_)
@@ -63,26 +66,31 @@ std::string FakeFileSystem::expand(const std::string& path) {
 std::string FakeFileSystem::at(const std::string& path) { return key(expand(path)); }
 
 void FakeFileSystem::addAlias(const std::string& shortPath, const std::string& longPath) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     aliases_[key(shortPath)] = winpath::clean(longPath);
 }
 
 std::optional<std::string> FakeFileSystem::longName(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!node(path)) return std::nullopt;
     return expand(path);
 }
 
 void FakeFileSystem::addDrive(char letter) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string root = std::string(1, letter) + ":\\";
     nodes_[at(root)] = FakeNode{root, true};
 }
 
 void FakeFileSystem::addFolder(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string up = winpath::parent(path);
     if (up != winpath::clean(path) && !exists(up)) addFolder(up);
     nodes_[at(path)] = FakeNode{expand(path), true};
 }
 
 void FakeFileSystem::addFile(const std::string& path, const std::string& data) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     addFolder(winpath::parent(path));
     FakeNode n{winpath::clean(path)};
     n.data = data;
@@ -90,28 +98,33 @@ void FakeFileSystem::addFile(const std::string& path, const std::string& data) {
 }
 
 void FakeFileSystem::addLink(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     addFolder(winpath::parent(path));
     FakeNode n{winpath::clean(path), true, true};
     nodes_[at(path)] = n;
 }
 
 void FakeFileSystem::addLink(const std::string& path, const std::string& target) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     addLink(path);
     addFolder(target);
     links_[key(path)] = winpath::clean(target);
 }
 
 FakeNode* FakeFileSystem::node(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = nodes_.find(at(path));
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
 std::string FakeFileSystem::read(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     return n ? n->data : "<missing>";
 }
 
 std::vector<std::string> FakeFileSystem::tree(const std::string& root) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string prefix = at(root) + "\\";
     std::vector<std::string> out;
     for (auto& [k, n] : nodes_)
@@ -121,11 +134,13 @@ std::vector<std::string> FakeFileSystem::tree(const std::string& root) {
 }
 
 bool FakeFileSystem::parentIsFolder(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* up = node(winpath::parent(path));
     return up && up->folder && !up->link;
 }
 
 std::vector<std::string> FakeFileSystem::childrenKeys(const std::string& folderKey) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<std::string> out;
     for (auto& [k, n] : nodes_)
         if (k != folderKey && at(winpath::parent(n.path)) == folderKey) out.push_back(k);
@@ -133,12 +148,14 @@ std::vector<std::string> FakeFileSystem::childrenKeys(const std::string& folderK
 }
 
 std::optional<FileInfo> FakeFileSystem::stat(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
     return FileInfo{n->folder, n->link, n->folder ? 0 : n->data.size()};
 }
 
 Status FakeFileSystem::makeFolders(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string p = winpath::clean(path);
     if (failMakeFolders.count(at(p))) return denied();
     if (FakeNode* n = node(p)) return n->folder ? Status{} : Status{Error{"Невозможно создать файл, так как он уже существует"}};
@@ -150,6 +167,7 @@ Status FakeFileSystem::makeFolders(const std::string& path) {
 }
 
 Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(folder);
     if (!n || !n->folder) return failure(missing());
     std::vector<FolderEntry> out;
@@ -161,6 +179,7 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
 }
 
 Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (failCreate.count(at(path))) return failure(denied());
     if (!parentIsFolder(path)) return failure(Error{"Не удаётся найти указанный путь"});
     if (FakeNode* n = node(path)) {
@@ -175,12 +194,14 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& pa
 }
 
 Result<std::unique_ptr<InputFile>> FakeFileSystem::openRead(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n || n->folder) return failure(missing());
     return std::make_unique<FakeInput>(n->data);
 }
 
 Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* src = node(from);
     if (!src) return missing();
     if (FakeNode* dst = node(to)) {
@@ -195,6 +216,7 @@ Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
 }
 
 Status FakeFileSystem::removeOne(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n) return missing();
     if (n->locked) return busy();
@@ -204,6 +226,7 @@ Status FakeFileSystem::removeOne(const std::string& path) {
 }
 
 Status FakeFileSystem::removeAll(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
     if (n->folder && !n->link)

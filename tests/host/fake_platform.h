@@ -5,6 +5,7 @@
 // calls are logged and can be made to fail.
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,8 +56,11 @@ public:
     std::optional<std::string> longName(const std::string& path) override;
 
     static std::string key(const std::string& path);
+    // The install writes on two threads: every call is made whole under this lock.
+    std::unique_lock<std::recursive_mutex> guard() { return std::unique_lock<std::recursive_mutex>(mutex_); }
 
 private:
+    std::recursive_mutex mutex_;
     std::map<std::string, FakeNode> nodes_;  // by folded clean path
     std::map<std::string, std::string> aliases_;  // folded short path -> long path
     std::map<std::string, std::string> links_;    // folded link path -> its target

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/winpath.h"
 #include "os/win32/unique_handle.h"
 #include "os/win32/wide.h"
@@ -28,7 +31,7 @@ FileInfo infoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
 
 class Win32OutputFile : public OutputFile {
 public:
-    explicit Win32OutputFile(FileHandle h) : h_(std::move(h)) {}
+    Win32OutputFile(FileHandle h, std::string path) : h_(std::move(h)), path_(std::move(path)) {}
     Status write(const uint8_t* data, size_t size) override {
         while (size > 0) {
             DWORD chunk = size > (1u << 30) ? (1u << 30) : DWORD(size), written = 0;
@@ -44,9 +47,29 @@ public:
         (void)h_.release();
         return ok ? Status{} : Status{lastError()};
     }
+    Status closeOnto(const std::string& target) override {
+        // Renamed through the handle that wrote it: one system call less than
+        // closing and moving by name, which is most of a small file's cost.
+        if (h_ && renameHandle(target)) return close();
+        close();
+        if (::MoveFileExW(systemPath(path_).c_str(), systemPath(target).c_str(), MOVEFILE_REPLACE_EXISTING))
+            return std::nullopt;
+        return lastError();
+    }
 
 private:
+    bool renameHandle(const std::string& target) {
+        std::wstring name = systemPath(target);
+        std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+        auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        info->ReplaceIfExists = TRUE;
+        info->RootDirectory = nullptr;
+        info->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+        std::copy(name.begin(), name.end(), info->FileName);
+        return ::SetFileInformationByHandle(h_.get(), FileRenameInfo, info, DWORD(buffer.size())) != 0;
+    }
     FileHandle h_;
+    std::string path_;
 };
 
 class Win32InputFile : public InputFile {
@@ -132,10 +155,11 @@ Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder
 }
 
 Result<std::unique_ptr<OutputFile>> Win32FileSystem::create(const std::string& path) {
-    FileHandle h(::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // DELETE access lets the file be renamed through this handle when it is complete.
+    FileHandle h(::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h) return failure(lastError());
-    return std::make_unique<Win32OutputFile>(std::move(h));
+    return std::make_unique<Win32OutputFile>(std::move(h), path);
 }
 
 Result<std::unique_ptr<InputFile>> Win32FileSystem::openRead(const std::string& path) {

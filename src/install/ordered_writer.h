@@ -1,0 +1,79 @@
+#pragma once
+// Writing files on two threads, each replaced only by a whole copy (written to
+// NAME.new, then moved over NAME), and committed strictly in the order they
+// were handed in. Under Wine every file operation is a round trip to its
+// server, which runs while the calling thread waits: a second writer keeps the
+// processor busy in those waits, while the ordered commit keeps what the
+// sequential loop guarantees. A file that fails is retried on its turn, ten
+// attempts 500 ms apart; after a failure no later file is committed, and what
+// they had written as NAME.new is removed again.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/error.h"
+#include "core/monitor.h"
+#include "os/platform.h"
+
+namespace vantrel {
+
+struct FileJob {
+    std::string rel;                          // named in the error
+    std::string dst;                          // the file to replace
+    uint64_t size = 0;                        // counted once committed
+    std::function<Status(OutputFile&)> fill;  // writes the whole content; may run more than once
+    std::function<void()> onTurn;             // runs when every earlier file is settled, unless one failed
+};
+
+struct FileFailure {
+    std::string rel;
+    Error error;
+};
+
+class OrderedWriter {
+public:
+    static constexpr int kAttempts = 10;
+    static constexpr uint32_t kRetryPauseMs = 500;
+
+    OrderedWriter(FileSystem& fs, Clock& clock);
+    ~OrderedWriter();
+    OrderedWriter(const OrderedWriter&) = delete;
+    OrderedWriter& operator=(const OrderedWriter&) = delete;
+
+    // Queues a file; false once a file has failed, when nothing more is taken.
+    // Waits while the writers are a few files behind.
+    bool submit(FileJob job);
+    // Waits until every queued file is committed or given up.
+    void drain();
+    // Waits for the rest and ends the threads: the first failure, if any.
+    std::optional<FileFailure> finish();
+    uint64_t bytesWritten() const { return bytes_; }
+    bool failed();
+
+private:
+    struct Queued {
+        FileJob job;
+        uint64_t seq;
+    };
+    void work();
+    Status attempt(const FileJob& job, std::unique_ptr<OutputFile>& open);
+    void commitOnTurn(const FileJob& job, std::unique_ptr<OutputFile> open, Status first);
+
+    FileSystem& fs_;
+    Clock& clock_;
+    Monitor monitor_;
+    std::deque<Queued> queue_;
+    uint64_t nextSeq_ = 0, turn_ = 0;
+    size_t inFlight_ = 0;
+    bool stop_ = false;
+    std::optional<FileFailure> failure_;
+    uint64_t bytes_ = 0;
+    std::vector<std::thread> threads_;  // last: they start once everything above exists
+};
+
+}  // namespace vantrel
