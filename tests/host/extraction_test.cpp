@@ -221,6 +221,8 @@ TEST(Extraction, ManySmallFilesAmongLargeOnesAllArriveAndAFailureStopsTheRest) {
     EXPECT_TRUE(m.fs.read("C:\\V\\models\\m180.bin") == big);
     EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\zz\\bad.dat"));
     EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\zz\\after.dat"));
+    EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\zz\\after.dat.new")) << "written ahead, then removed again";
+    EXPECT_EQ(run.calls.back().name, "lib/zz/bad.dat") << "progress stops at the failing entry";
 }
 
 TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {

@@ -169,6 +169,25 @@ TEST(BeginInstall, RejectsFoldersThatAreNotFullPaths) {
     }
 }
 
+TEST(BeginInstall, InstallsIntoTheFolderAsWindowsNamesIt) {
+    struct Case {
+        const char* typed;
+        const char* folder;
+    } cases[] = {
+        {"  C:\\Apps\\Vantrel.  ", "C:\\Apps\\Vantrel"},
+        {"\\\\?\\C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel"},
+        {"C:\\PROGRA~1\\Vantrel", "C:\\Program Files\\Vantrel"},
+    };
+    for (auto& c : cases) {
+        FakeMachine m;
+        m.drives.add('D', 3, 900 * GiB);
+        m.fs.addFolder("C:\\Program Files");
+        m.fs.addAlias("C:\\PROGRA~1", "C:\\Program Files");
+        ScriptedBoxes boxes;
+        EXPECT_EQ(beginInstall(m.os, boxes, c.typed, true), std::optional<std::string>(c.folder)) << c.typed;
+    }
+}
+
 TEST(BeginInstall, AsksBeforeStoppingTheApplicationAndOnLowSpace) {
     FakeMachine m;
     m.drives.drives['C'].free = 10 * GiB;
