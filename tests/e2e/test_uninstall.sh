@@ -46,7 +46,7 @@ test_uninstall_switches_win_over_the_silent_install() {
   root=$(cpath 'C:\Order\Vantrel')
   # --uninstall-run comes first: without a folder it refuses and removes nothing.
   (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Order\Vantrel\uninstall.exe' --uninstall --uninstall-run --quiet </dev/null >/dev/null 2>&1)
-  sleep 2
+  wait_until 30 no_copies_running   # a removal started by mistake would have finished by now
   check "--uninstall-run beats --uninstall" [ -f "$root/uninstall.exe" ]
   check "the key stays" key_exists
   # --uninstall beats /S and --silent: a removal, not an install.
