@@ -1,6 +1,5 @@
 #include "app/silent_install.h"
 
-#include "core/winpath.h"
 #include "install/install.h"
 #include "install/location.h"
 #include "install/processes.h"

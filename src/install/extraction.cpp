@@ -78,25 +78,25 @@ namespace {
 
 // Writes dst through dst + ".new" with what fill puts into the file; on a
 // failure the ".new" file is removed again.
-template <class Fill>
-Status writeThroughNew(FileSystem& fs, const std::string& dst, Fill fill) {
-    std::string tmp = dst + ".new";
-    auto out = fs.create(tmp);
+Status writeThroughNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
+    auto out = writeNew(fs, dst, fill);
     if (!out) return out.error();
-    if (auto err = fill(**out)) {
-        (*out)->close();
-        fs.removeOne(tmp);
-        return err;
-    }
     return (*out)->closeOnto(dst);
+}
+
+// The entry's content, inflated and verified as it streams into the file.
+FillFunc entryContent(const ZipArchive& archive, const ZipEntry& entry) {
+    return [&archive, &entry](OutputFile& out) -> Status {
+        auto reader = archive.openEntry(entry);
+        if (!reader) return reader.error();
+        return pump(**reader, out);
+    };
 }
 
 }  // namespace
 
 Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst) {
-    auto reader = archive.openEntry(entry);
-    if (!reader) return reader.error();
-    return writeThroughNew(fs, dst, [&](OutputFile& out) { return pump(**reader, out); });
+    return writeThroughNew(fs, dst, entryContent(archive, entry));
 }
 
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) {
@@ -164,11 +164,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             auto data = std::make_shared<std::vector<uint8_t>>(std::move(*ready));
             job.fill = [data](OutputFile& out) { return out.write(data->data(), data->size()); };
         } else {
-            job.fill = [&archive, &entry](OutputFile& out) -> Status {
-                auto reader = archive.openEntry(entry);
-                if (!reader) return reader.error();
-                return pump(**reader, out);
-            };
+            job.fill = entryContent(archive, entry);
         }
         if (!writer.submit(std::move(job))) break;
     }

@@ -8,6 +8,18 @@ constexpr size_t kWindow = 4;  // files queued or being written at once
 
 }  // namespace
 
+Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
+    const std::string tmp = dst + ".new";
+    auto out = fs.create(tmp);
+    if (!out) return out;
+    if (auto err = fill(**out)) {
+        (*out)->close();
+        fs.removeOne(tmp);
+        return failure(*err);
+    }
+    return out;
+}
+
 OrderedWriter::OrderedWriter(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {
     for (int i = 0; i < kThreads; ++i) threads_.emplace_back(&OrderedWriter::work, this);
 }
@@ -46,35 +58,24 @@ std::optional<FileFailure> OrderedWriter::finish() {
     return failure_;
 }
 
-// One whole attempt up to the commit: NAME.new created and filled, left open.
-Status OrderedWriter::attempt(const FileJob& job, std::unique_ptr<OutputFile>& open) {
-    const std::string tmp = job.dst + ".new";
-    auto out = fs_.create(tmp);
-    if (!out) return out.error();
-    if (auto err = job.fill(**out)) {
-        (*out)->close();
-        fs_.removeOne(tmp);
-        return err;
-    }
-    open = std::move(*out);
-    return std::nullopt;
-}
-
-void OrderedWriter::commitOnTurn(const FileJob& job, std::unique_ptr<OutputFile> open, Status status) {
+// Runs with the turn: every earlier file is committed or given up.
+void OrderedWriter::commitOnTurn(const FileJob& job, Result<std::unique_ptr<OutputFile>> written) {
     if (failure_) {  // an earlier file failed: this one never happened
-        if (open) {
-            open->close();
+        if (written) {
+            (*written)->close();
             fs_.removeOne(job.dst + ".new");
         }
         return;
     }
     if (job.onTurn) job.onTurn();
-    if (!status) status = open->closeOnto(job.dst);
+    auto commit = [&](Result<std::unique_ptr<OutputFile>>& out) -> Status {
+        return out ? (*out)->closeOnto(job.dst) : Status{out.error()};
+    };
+    Status status = commit(written);
     for (int tries = 1; status && tries < kAttempts; ++tries) {
         clock_.sleepMs(kRetryPauseMs);
-        std::unique_ptr<OutputFile> again;
-        status = attempt(job, again);
-        if (!status) status = again->closeOnto(job.dst);
+        auto again = writeNew(fs_, job.dst, job.fill);
+        status = commit(again);
     }
     if (status) {
         clock_.sleepMs(kRetryPauseMs);  // the pause follows the tenth attempt too
@@ -95,13 +96,12 @@ void OrderedWriter::work() {
             item = std::move(queue_.front());
             queue_.pop_front();
         }
-        std::unique_ptr<OutputFile> open;
-        Status first = attempt(item.job, open);  // alongside the other writer
+        auto written = writeNew(fs_, item.job.dst, item.job.fill);  // alongside the other writer
         {
             std::unique_lock lock(monitor_);
             monitor_.wait(lock, [&] { return turn_ == item.seq; });
         }
-        commitOnTurn(item.job, std::move(open), first);  // alone: every earlier file is settled
+        commitOnTurn(item.job, std::move(written));
         {
             std::lock_guard lock(monitor_);
             ++turn_;

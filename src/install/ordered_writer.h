@@ -22,11 +22,18 @@
 
 namespace vantrel {
 
+// Writes a file's whole content; may run more than once.
+using FillFunc = std::function<Status(OutputFile&)>;
+
+// dst + ".new" created and filled, left open for the move over dst; on a
+// failure nothing stays open and the ".new" file is removed again.
+Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& dst, const FillFunc& fill);
+
 struct FileJob {
     std::string rel;                          // named in the error
     std::string dst;                          // the file to replace
     uint64_t size = 0;                        // counted once committed
-    std::function<Status(OutputFile&)> fill;  // writes the whole content; may run more than once
+    FillFunc fill;
     std::function<void()> onTurn;             // runs when every earlier file is settled, unless one failed
 };
 
@@ -61,8 +68,7 @@ private:
         uint64_t seq;
     };
     void work();
-    Status attempt(const FileJob& job, std::unique_ptr<OutputFile>& open);
-    void commitOnTurn(const FileJob& job, std::unique_ptr<OutputFile> open, Status first);
+    void commitOnTurn(const FileJob& job, Result<std::unique_ptr<OutputFile>> written);
 
     FileSystem& fs_;
     Clock& clock_;

@@ -51,8 +51,6 @@ public:
     // Creates or truncates a file for writing.
     virtual Result<std::unique_ptr<OutputFile>> create(const std::string& path) = 0;
     virtual Result<std::unique_ptr<InputFile>> openRead(const std::string& path) = 0;
-    // Moves from over to, replacing an existing file.
-    virtual Status replace(const std::string& from, const std::string& to) = 0;
     // Removes one file (read-only too) or one empty folder.
     virtual Status removeOne(const std::string& path) = 0;
     // The path as the file system names it, short 8.3 aliases expanded to the

@@ -68,8 +68,8 @@ std::string wrap(const std::string& text, HFONT font, int32_t width) {
 }
 
 int32_t freeLineWidth() {
-    for (const auto& spec : layout::controls())
-        if (spec.field == layout::Field::Free) return spec.cx;
+    for (const auto& control : layout::controls())
+        if (control.field == layout::Field::Free) return control.cx;
     return layout::kDescriptionWidth;
 }
 

@@ -72,7 +72,7 @@ test_roads_removing_an_older_installation_keeps_the_newer_one_registered() {
   reset_install 'C:\B'
   setup /S --dir 'C:\A\Vantrel'
   setup /S --dir 'C:\B\Vantrel'   # installed again elsewhere: B is the recorded one
-  check "B is recorded" reg_value InstallLocation
+  check "B is recorded" [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\B\Vantrel' ]
   quiet_uninstall_from 'C:\A\Vantrel'
   check "A is removed" removal_done "$(cpath 'C:\A\Vantrel')"
   check "B stays registered" key_exists

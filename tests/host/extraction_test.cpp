@@ -3,6 +3,7 @@
 #include "fake_platform.h"
 #include "install/entry_prefetch.h"
 #include "install/extraction.h"
+#include "misleading_names.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -241,21 +242,7 @@ TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {
 namespace vantrel {
 namespace {
 
-// Names that Windows resolves to another name than the one spelled.
-const std::string kMisleadingNames[] = {
-    std::string("config\\settings.env\0x", 21),  // NUL: Windows sees config\settings.env
-    std::string("data\\\0", 6),                    // NUL: the data folder itself
-    "config\\settings.env.",                        // trailing dot dropped
-    "config\\settings.env ",                        // trailing space dropped
-    "config.\\settings.env",
-    "data.\\chats\\1.json",
-    "data.",
-    " ",
-    "notes\nREADME.md",                             // a line feed inside a name
-    "config\\settings.env::$DATA",                  // the file's main stream
-    "config\\CUST~I1C.JSO",                         // 8.3 alias of custom_models.json
-    "CONFIG~1\\settings.env",                       // 8.3 alias of the config folder
-};
+using testing::kMisleadingNames;
 
 TEST(NameRules, NamesWindowsReadsAsAnotherNameAreUnsafe) {
     for (const std::string& name : kMisleadingNames) {
@@ -269,20 +256,14 @@ TEST(NameRules, NamesWindowsReadsAsAnotherNameAreUnsafe) {
 TEST(Extraction, UserFilesSurviveNamesWindowsReadsDifferently) {
     FakeMachine m;
     const std::string dir = "C:\\V";
-    m.fs.addFile(dir + "\\config\\settings.env", "mine");
-    m.fs.addFile(dir + "\\config\\custom_models.json", "my models");
-    m.fs.addFile(dir + "\\data\\chats\\1.json", "chat");
-    m.fs.addAlias(dir + "\\config\\CUST~I1C.JSO", dir + "\\config\\custom_models.json");
-    m.fs.addAlias(dir + "\\CONFIG~1", dir + "\\config");
+    testing::addUserFilesWithAliases(m.fs, dir);
     ZipBuilder b;
     b.add("Vantrel.exe", "exe");
     for (const std::string& name : kMisleadingNames) b.add(name, "shipped");
     auto run = extractInto(m, b.build(), dir);
     ASSERT_FALSE(run.result.error) << run.result.error->text;
     EXPECT_EQ(run.calls.size(), std::size(kMisleadingNames) + 2) << "skipped names are reported too";
-    EXPECT_EQ(m.fs.read(dir + "\\config\\settings.env"), "mine");
-    EXPECT_EQ(m.fs.read(dir + "\\config\\custom_models.json"), "my models");
-    EXPECT_EQ(m.fs.read(dir + "\\data\\chats\\1.json"), "chat");
+    testing::expectUserFilesUnchanged(m.fs, dir);
     EXPECT_EQ(run.result.bytesWritten, 3u) << "only Vantrel.exe was written";
 }
 

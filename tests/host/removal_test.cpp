@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "fake_platform.h"
+#include "misleading_names.h"
 #include "install/product.h"
 #include "install/removal.h"
 #include "zip_builder.h"
@@ -98,25 +99,15 @@ TEST(Uninstall, KeepingDataKeepsFilesWhateverTheArchiveCallsThem) {
     FakeMachine m;
     const std::string dir = "C:\\V";
     m.fs.addFile(dir + "\\Vantrel.exe", "e");
-    m.fs.addFile(dir + "\\config\\settings.env", "mine");
-    m.fs.addFile(dir + "\\config\\custom_models.json", "my models");
-    m.fs.addFile(dir + "\\data\\chats\\1.json", "chat");
-    m.fs.addAlias(dir + "\\config\\CUST~I1C.JSO", dir + "\\config\\custom_models.json");
-    m.fs.addAlias(dir + "\\DATA~1", dir + "\\data");
+    testing::addUserFilesWithAliases(m.fs, dir);
     ZipBuilder b;
     b.add("Vantrel.exe", "e");
-    for (std::string name : {std::string("config\\settings.env\0x", 21), std::string("data\\\0", 6),
-                             std::string("config\\settings.env."), std::string("config.\\settings.env"),
-                             std::string("data.\\chats\\1.json"), std::string("data."), std::string(" "),
-                             std::string("config\\CUST~I1C.JSO"), std::string("DATA~1\\chats\\1.json")})
-        b.add(name, "x");
+    for (const std::string& name : testing::kMisleadingNames) b.add(name, "x");
     auto payload = b.build();
     for (const std::string& path : ownedPaths(payload, dir, true))
         EXPECT_TRUE(path.find('\0') == std::string::npos && !path.ends_with(".") && !path.ends_with(" ")) << path;
     EXPECT_FALSE(uninstall(m.os, payload, dir, true));
-    EXPECT_EQ(m.fs.read(dir + "\\config\\settings.env"), "mine");
-    EXPECT_EQ(m.fs.read(dir + "\\config\\custom_models.json"), "my models");
-    EXPECT_EQ(m.fs.read(dir + "\\data\\chats\\1.json"), "chat");
+    testing::expectUserFilesUnchanged(m.fs, dir);
     EXPECT_FALSE(m.fs.exists(dir + "\\Vantrel.exe"));
     EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
 }

@@ -169,11 +169,6 @@ Result<std::unique_ptr<InputFile>> Win32FileSystem::openRead(const std::string& 
     return std::make_unique<Win32InputFile>(std::move(h));
 }
 
-Status Win32FileSystem::replace(const std::string& from, const std::string& to) {
-    if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
-    return lastError();
-}
-
 Status Win32FileSystem::removeOne(const std::string& path) {
     std::wstring w = systemPath(path);
     DWORD attributes = ::GetFileAttributesW(w.c_str());

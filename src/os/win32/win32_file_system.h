@@ -10,7 +10,6 @@ public:
     Result<std::vector<FolderEntry>> list(const std::string& folder) override;
     Result<std::unique_ptr<OutputFile>> create(const std::string& path) override;
     Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
-    Status replace(const std::string& from, const std::string& to) override;
     Status removeOne(const std::string& path) override;
     Status removeAll(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;
