@@ -1,9 +1,10 @@
 // The file floor: for every entry of a ZIP, exactly the file operations the
 // install makes (its folder once, create NAME.new, write the entry's size in
-// bytes, rename it over NAME through the same handle, close) and nothing else:
-// no inflating. With --in-place, the operations of an installer that writes
-// each file in place (create NAME, write, close), as NSIS does: the difference
-// is the price of replacing every file only by a whole one.
+// bytes, rename it over NAME through the same handle, close), on one thread and
+// nothing else: no inflating. With --in-place, the operations of an installer
+// that writes each file in place (create NAME, write, close), as NSIS does, but
+// created as the installer creates its files: the difference is the price of
+// replacing every file only by a whole one.
 //   file_floor ARCHIVE FOLDER [--in-place]
 #include <algorithm>
 #include <set>
@@ -43,10 +44,21 @@ bool renameThroughHandle(HANDLE h, const std::wstring& target) {
     return ::SetFileInformationByHandle(h, FileRenameInfo, info, DWORD(buffer.size()));
 }
 
+// As the installer creates a file: a new one first, truncating only one that
+// is already there.
+HANDLE createFile(const std::wstring& path, DWORD access) {
+    auto open = [&](DWORD disposition) {
+        return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    };
+    HANDLE h = open(CREATE_NEW);
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) h = open(CREATE_ALWAYS);
+    return h;
+}
+
 bool writeWhole(const std::wstring& path, uint64_t size, const std::vector<uint8_t>& block) {
     std::wstring tmp = path + L".new";
-    HANDLE h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h = createFile(tmp, GENERIC_WRITE | DELETE);
     if (h == INVALID_HANDLE_VALUE) return false;
     if (!writeAll(h, size, block)) {
         ::CloseHandle(h);
@@ -58,8 +70,7 @@ bool writeWhole(const std::wstring& path, uint64_t size, const std::vector<uint8
 }
 
 bool writeInPlace(const std::wstring& path, uint64_t size, const std::vector<uint8_t>& block) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h = createFile(path, GENERIC_WRITE);
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = writeAll(h, size, block);
     return ::CloseHandle(h) && ok;

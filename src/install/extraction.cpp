@@ -81,7 +81,7 @@ namespace {
 Status writeThroughNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
     auto out = writeNew(fs, dst, fill);
     if (!out) return out.error();
-    return (*out)->closeOnto(dst);
+    return (*out)->moveOnto(dst);
 }
 
 // The entry's content, inflated and verified as it streams into the file.
@@ -109,7 +109,7 @@ Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) 
         (*out)->close();  // the partial copy stays until a later copy truncates it
         return err;
     }
-    return (*out)->closeOnto(dst);
+    return (*out)->moveOnto(dst);
 }
 
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
@@ -155,13 +155,17 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             os.fs.makeFolders(folder);
             madeFolder = folder;
         }
-        FileJob job{rel, dst, entry.size, nullptr, nullptr};
+        FileJob job;
+        job.rel = rel;
+        job.dst = dst;
+        job.size = entry.size;
         job.onTurn = [&progress, &entries, total, reports = std::move(unreported)] {
             for (int64_t r : reports) progress(r, total, entries[r].name);
         };
         unreported.clear();
         if (ready) {
             auto data = std::make_shared<std::vector<uint8_t>>(std::move(*ready));
+            job.heldBytes = data->size();
             job.fill = [data](OutputFile& out) { return out.write(data->data(), data->size()); };
         } else {
             job.fill = entryContent(archive, entry);

@@ -4,7 +4,13 @@ namespace vantrel {
 namespace {
 
 constexpr int kThreads = 2;
-constexpr size_t kWindow = 4;  // files queued or being written at once
+// Files queued, being written or waiting for their turn, and the bytes they
+// hold in memory. A full window is refilled once it has half emptied, so the
+// submitting thread is woken once every few files, not for each one (under
+// Wine a wake-up is a switch between threads, which costs as much as a small
+// file's write).
+constexpr size_t kWindow = 8;
+constexpr uint64_t kWindowBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -26,13 +32,22 @@ OrderedWriter::OrderedWriter(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clo
 
 OrderedWriter::~OrderedWriter() { finish(); }
 
+bool OrderedWriter::windowFull() const { return inFlight_ >= kWindow || heldBytes_ >= kWindowBytes; }
+
+bool OrderedWriter::windowHalfEmpty() const { return inFlight_ <= kWindow / 2 && heldBytes_ <= kWindowBytes / 2; }
+
 bool OrderedWriter::submit(FileJob job) {
     std::unique_lock lock(monitor_);
-    monitor_.wait(lock, [&] { return inFlight_ < kWindow || failure_; });
+    if (windowFull()) {
+        submitterWaits_ = true;
+        monitor_.wait(lock, [&] { return windowHalfEmpty() || failure_; });
+        submitterWaits_ = false;
+    }
     if (failure_) return false;
-    queue_.push_back({std::move(job), nextSeq_++});
     ++inFlight_;
-    monitor_.notifyAll();
+    heldBytes_ += job.heldBytes;
+    queue_.push_back({std::move(job), nextSeq_++});
+    if (idleWriters_ > 0) monitor_.notifyAll();
     return true;
 }
 
@@ -43,13 +58,15 @@ bool OrderedWriter::failed() {
 
 void OrderedWriter::drain() {
     std::unique_lock lock(monitor_);
+    drainWaits_ = true;
     monitor_.wait(lock, [&] { return inFlight_ == 0; });
+    drainWaits_ = false;
 }
 
 std::optional<FileFailure> OrderedWriter::finish() {
+    drain();
     {
-        std::unique_lock lock(monitor_);
-        monitor_.wait(lock, [&] { return inFlight_ == 0; });
+        std::lock_guard lock(monitor_);
         stop_ = true;
     }
     monitor_.notifyAll();
@@ -58,32 +75,36 @@ std::optional<FileFailure> OrderedWriter::finish() {
     return failure_;
 }
 
-// Runs with the turn: every earlier file is committed or given up.
-void OrderedWriter::commitOnTurn(const FileJob& job, Result<std::unique_ptr<OutputFile>> written) {
+// Runs with the turn: every earlier file is committed or given up. Returns the
+// committed file, still open: closing it is no part of the order, so it is
+// left until the turn has passed on.
+std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job,
+                                                        Result<std::unique_ptr<OutputFile>> written) {
     if (failure_) {  // an earlier file failed: this one never happened
         if (written) {
             (*written)->close();
             fs_.removeOne(job.dst + ".new");
         }
-        return;
+        return nullptr;
     }
     if (job.onTurn) job.onTurn();
     auto commit = [&](Result<std::unique_ptr<OutputFile>>& out) -> Status {
-        return out ? (*out)->closeOnto(job.dst) : Status{out.error()};
+        return out ? (*out)->moveOnto(job.dst) : Status{out.error()};
     };
     Status status = commit(written);
     for (int tries = 1; status && tries < kAttempts; ++tries) {
         clock_.sleepMs(kRetryPauseMs);
-        auto again = writeNew(fs_, job.dst, job.fill);
-        status = commit(again);
+        written = writeNew(fs_, job.dst, job.fill);
+        status = commit(written);
     }
     if (status) {
         clock_.sleepMs(kRetryPauseMs);  // the pause follows the tenth attempt too
         std::lock_guard lock(monitor_);
         failure_ = FileFailure{job.rel, *status};
-        return;
+        return nullptr;
     }
     bytes_ += job.size;
+    return std::move(*written);
 }
 
 void OrderedWriter::work() {
@@ -91,23 +112,40 @@ void OrderedWriter::work() {
         Queued item;
         {
             std::unique_lock lock(monitor_);
+            ++idleWriters_;
             monitor_.wait(lock, [&] { return !queue_.empty() || stop_; });
+            --idleWriters_;
             if (queue_.empty()) return;
             item = std::move(queue_.front());
             queue_.pop_front();
         }
         auto written = writeNew(fs_, item.job.dst, item.job.fill);  // alongside the other writer
-        {
-            std::unique_lock lock(monitor_);
-            monitor_.wait(lock, [&] { return turn_ == item.seq; });
-        }
-        commitOnTurn(item.job, std::move(written));
-        {
-            std::lock_guard lock(monitor_);
-            ++turn_;
-            --inFlight_;
-        }
-        monitor_.notifyAll();
+        std::unique_lock lock(monitor_);
+        written_.emplace(item.seq, Written{std::move(item.job), std::move(written)});
+        // Whoever is committing takes this file up in its turn; nobody waits
+        // for a turn, so the files' moves follow each other without a thread
+        // having to be woken between them.
+        if (committing_) continue;
+        committing_ = true;
+        commitInTurn(lock);
+        committing_ = false;
+    }
+}
+
+// Commits, in order, every written file whose turn has come. Runs as the one
+// committer, with the lock held between files.
+void OrderedWriter::commitInTurn(std::unique_lock<Monitor>& lock) {
+    for (auto next = written_.find(turn_); next != written_.end(); next = written_.find(turn_)) {
+        Written file = std::move(next->second);
+        written_.erase(next);
+        lock.unlock();
+        if (auto committed = commitOnTurn(file.job, std::move(file.out))) committed->close();
+        lock.lock();
+        ++turn_;
+        --inFlight_;
+        heldBytes_ -= file.job.heldBytes;
+        if ((submitterWaits_ && (windowHalfEmpty() || failure_)) || (drainWaits_ && inFlight_ == 0))
+            monitor_.notifyAll();
     }
 }
 

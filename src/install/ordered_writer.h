@@ -4,12 +4,15 @@
 // were handed in. Under Wine every file operation is a round trip to its
 // server, which runs while the calling thread waits: a second writer keeps the
 // processor busy in those waits, while the ordered commit keeps what the
-// sequential loop guarantees. A file that fails is retried on its turn, ten
-// attempts 500 ms apart; after a failure no later file is committed, and what
-// they had written as NAME.new is removed again.
+// sequential loop guarantees. Whichever writer finishes a file commits every
+// written file whose turn has come, so no thread sits waiting for a turn; the
+// files are closed after their move, outside the order. A file that fails is
+// retried on its turn, ten attempts 500 ms apart; after a failure no later
+// file is committed, and what they had written as NAME.new is removed again.
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +36,7 @@ struct FileJob {
     std::string rel;                          // named in the error
     std::string dst;                          // the file to replace
     uint64_t size = 0;                        // counted once committed
+    uint64_t heldBytes = 0;                   // memory the job holds until it is committed
     FillFunc fill;
     std::function<void()> onTurn;             // runs when every earlier file is settled, unless one failed
 };
@@ -67,16 +71,27 @@ private:
         FileJob job;
         uint64_t seq;
     };
+    struct Written {
+        FileJob job;
+        Result<std::unique_ptr<OutputFile>> out;
+    };
+    bool windowFull() const;
+    bool windowHalfEmpty() const;
     void work();
-    void commitOnTurn(const FileJob& job, Result<std::unique_ptr<OutputFile>> written);
+    void commitInTurn(std::unique_lock<Monitor>& lock);
+    std::unique_ptr<OutputFile> commitOnTurn(const FileJob& job, Result<std::unique_ptr<OutputFile>> written);
 
     FileSystem& fs_;
     Clock& clock_;
     Monitor monitor_;
     std::deque<Queued> queue_;
+    std::map<uint64_t, Written> written_;  // by turn, waiting for theirs
+    bool committing_ = false;
     uint64_t nextSeq_ = 0, turn_ = 0;
     size_t inFlight_ = 0;
-    bool stop_ = false;
+    uint64_t heldBytes_ = 0;
+    int idleWriters_ = 0;
+    bool submitterWaits_ = false, drainWaits_ = false, stop_ = false;
     std::optional<FileFailure> failure_;
     uint64_t bytes_ = 0;
     std::vector<std::thread> threads_;  // last: they start once everything above exists

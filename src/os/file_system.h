@@ -27,10 +27,12 @@ public:
     virtual ~OutputFile() = default;
     virtual Status write(const uint8_t* data, size_t size) = 0;
     virtual Status close() = 0;
-    // Closes the file and moves it over target, replacing an existing target:
-    // the file is only ever seen whole under target's name. When the move
-    // fails the file stays, closed, under its own name.
-    virtual Status closeOnto(const std::string& target) = 0;
+    // Moves the finished file over target, replacing an existing target: the
+    // file is only ever seen whole under target's name. Where it is renamed
+    // through its open handle, the handle stays open until close() or the
+    // object's end; when the move fails the file stays, closed, under its own
+    // name.
+    virtual Status moveOnto(const std::string& target) = 0;
 };
 
 class InputFile {

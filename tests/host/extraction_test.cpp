@@ -202,9 +202,14 @@ TEST(Extraction, LargeEntriesAreWrittenWholeOrNotAtAll) {
 TEST(Extraction, ManySmallFilesAmongLargeOnesAllArriveAndAFailureStopsTheRest) {
     ZipBuilder zip;
     std::string big(EntryPrefetch::kMaxEntrySize + 5, 'x');
+    std::vector<std::string> archiveOrder;  // a large entry takes longer: the next small ones are written first
     for (int i = 0; i < 200; ++i) {
         zip.add("lib/p" + std::to_string(i / 50) + "/f" + std::to_string(i) + ".dat", std::string(size_t(i) * 37, char('a' + i % 26)));
-        if (i % 60 == 0) zip.add("models/m" + std::to_string(i) + ".bin", big);
+        archiveOrder.push_back("C:\\V\\lib\\p" + std::to_string(i / 50) + "\\f" + std::to_string(i) + ".dat");
+        if (i % 60 == 0) {
+            zip.add("models/m" + std::to_string(i) + ".bin", big);
+            archiveOrder.push_back("C:\\V\\models\\m" + std::to_string(i) + ".bin");
+        }
     }
     TestEntry bad;
     bad.name = "lib/zz/bad.dat";
@@ -224,6 +229,7 @@ TEST(Extraction, ManySmallFilesAmongLargeOnesAllArriveAndAFailureStopsTheRest) {
     EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\zz\\after.dat"));
     EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\zz\\after.dat.new")) << "written ahead, then removed again";
     EXPECT_EQ(run.calls.back().name, "lib/zz/bad.dat") << "progress stops at the failing entry";
+    EXPECT_EQ(m.fs.replaced, archiveOrder) << "files are moved into place strictly in archive order";
 }
 
 TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {

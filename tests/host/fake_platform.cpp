@@ -23,7 +23,7 @@ public:
         return std::nullopt;
     }
     Status close() override { return std::nullopt; }
-    Status closeOnto(const std::string& target) override { return fs_.replace(path_, target); }
+    Status moveOnto(const std::string& target) override { return fs_.replace(path_, target); }
 
 private:
     FakeFileSystem& fs_;
@@ -230,7 +230,10 @@ Status FakeFileSystem::removeAll(const std::string& path) {
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
     if (n->folder && !n->link)
-        for (auto& k : childrenKeys(at(path))) removeAll(nodes_[k].path);
+        for (auto& k : childrenKeys(at(path))) {
+            const std::string child = nodes_[k].path;  // a copy: removing the child frees its node
+            removeAll(child);
+        }
     removeOne(path);
     return node(path) ? Status{Error{"не удалось удалить полностью"}} : Status{};
 }

@@ -50,7 +50,7 @@ public:
     Result<std::vector<FolderEntry>> list(const std::string& folder) override;
     Result<std::unique_ptr<OutputFile>> create(const std::string& path) override;
     Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
-    // Moves from over to, replacing an existing file: what closeOnto does.
+    // Moves from over to, replacing an existing file: what moveOnto does.
     Status replace(const std::string& from, const std::string& to);
     Status removeOne(const std::string& path) override;
     Status removeAll(const std::string& path) override;

@@ -91,6 +91,7 @@ TEST_F(Win32Test, ExtractAndCopyReplaceThroughNew) {
     EXPECT_FALSE(fileExists(fs, target + ".new"));
 
     write(dir + "\\src.bin", "copy me");
+    write(target + ".new", std::string(400000, 'x'));  // left by an earlier failed attempt: truncated, not kept
     EXPECT_FALSE(copyFile(fs, dir + "\\src.bin", target));
     EXPECT_EQ(read(target), "copy me");
     EXPECT_FALSE(fileExists(fs, target + ".new"));

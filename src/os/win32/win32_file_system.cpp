@@ -47,10 +47,11 @@ public:
         (void)h_.release();
         return ok ? Status{} : Status{lastError()};
     }
-    Status closeOnto(const std::string& target) override {
+    Status moveOnto(const std::string& target) override {
         // Renamed through the handle that wrote it: one system call less than
         // closing and moving by name, which is most of a small file's cost.
-        if (h_ && renameHandle(target)) return close();
+        // The close is left to the caller, which need not wait for it.
+        if (h_ && renameHandle(target)) return std::nullopt;
         close();
         if (::MoveFileExW(systemPath(path_).c_str(), systemPath(target).c_str(), MOVEFILE_REPLACE_EXISTING))
             return std::nullopt;
@@ -156,8 +157,17 @@ Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder
 
 Result<std::unique_ptr<OutputFile>> Win32FileSystem::create(const std::string& path) {
     // DELETE access lets the file be renamed through this handle when it is complete.
-    FileHandle h(::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const std::wstring name = systemPath(path);
+    auto open = [&](DWORD disposition) {
+        return FileHandle(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    };
+    // A new file first: truncating asks for more than creating, and under Wine
+    // on ext4 a truncated file is written out to disk when its handle closes,
+    // which made closing most of a small file's cost. Only a file that is
+    // already there (a NAME.new left by a failed attempt) is truncated.
+    FileHandle h = open(CREATE_NEW);
+    if (!h && ::GetLastError() == ERROR_FILE_EXISTS) h = open(CREATE_ALWAYS);
     if (!h) return failure(lastError());
     return std::make_unique<Win32OutputFile>(std::move(h), path);
 }
