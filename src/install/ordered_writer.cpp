@@ -26,7 +26,7 @@ Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& 
     return out;
 }
 
-OrderedWriter::OrderedWriter(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {
+OrderedWriter::OrderedWriter(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock), written_(kWindow) {
     for (int i = 0; i < kThreads; ++i) threads_.emplace_back(&OrderedWriter::work, this);
 }
 
@@ -121,7 +121,7 @@ void OrderedWriter::work() {
         }
         auto written = writeNew(fs_, item.job.dst, item.job.fill);  // alongside the other writer
         std::unique_lock lock(monitor_);
-        written_.emplace(item.seq, Written{std::move(item.job), std::move(written)});
+        written_[item.seq % kWindow].emplace(Written{std::move(item.job), std::move(written)});
         // Whoever is committing takes this file up in its turn; nobody waits
         // for a turn, so the files' moves follow each other without a thread
         // having to be woken between them.
@@ -135,9 +135,9 @@ void OrderedWriter::work() {
 // Commits, in order, every written file whose turn has come. Runs as the one
 // committer, with the lock held between files.
 void OrderedWriter::commitInTurn(std::unique_lock<Monitor>& lock) {
-    for (auto next = written_.find(turn_); next != written_.end(); next = written_.find(turn_)) {
-        Written file = std::move(next->second);
-        written_.erase(next);
+    while (written_[turn_ % kWindow]) {
+        Written file = std::move(*written_[turn_ % kWindow]);
+        written_[turn_ % kWindow].reset();
         lock.unlock();
         if (auto committed = commitOnTurn(file.job, std::move(file.out))) committed->close();
         lock.lock();

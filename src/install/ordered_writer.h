@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +84,9 @@ private:
     Clock& clock_;
     Monitor monitor_;
     std::deque<Queued> queue_;
-    std::map<uint64_t, Written> written_;  // by turn, waiting for theirs
+    // Written files waiting for their turn, each in slot turn % window: the
+    // window holds at most one file per slot.
+    std::vector<std::optional<Written>> written_;
     bool committing_ = false;
     uint64_t nextSeq_ = 0, turn_ = 0;
     size_t inFlight_ = 0;
