@@ -76,8 +76,7 @@ std::optional<FileFailure> OrderedWriter::finish() {
 }
 
 // Runs with the turn: every earlier file is committed or given up. Returns the
-// committed file, still open: closing it is no part of the order, so it is
-// left until the turn has passed on.
+// committed file, still open after its move; the caller closes it.
 std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job,
                                                         Result<std::unique_ptr<OutputFile>> written) {
     if (failure_) {  // an earlier file failed: this one never happened

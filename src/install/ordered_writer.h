@@ -5,10 +5,11 @@
 // server, which runs while the calling thread waits: a second writer keeps the
 // processor busy in those waits, while the ordered commit keeps what the
 // sequential loop guarantees. Whichever writer finishes a file commits every
-// written file whose turn has come, so no thread sits waiting for a turn; the
-// files are closed after their move, outside the order. A file that fails is
-// retried on its turn, ten attempts 500 ms apart; after a failure no later
-// file is committed, and what they had written as NAME.new is removed again.
+// written file whose turn has come, so no thread sits waiting for a turn. A
+// file is moved through the handle that wrote it and closed after. One that
+// fails is retried on its turn, ten attempts 500 ms apart; after a failure no
+// later file is committed, and what they had written as NAME.new is removed
+// again.
 #include <cstdint>
 #include <deque>
 #include <functional>
