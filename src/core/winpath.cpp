@@ -6,6 +6,12 @@ namespace vantrel::winpath {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool hasElementEndingInDotOrSpace(std::string_view path) {
+    for (size_t i = 0; i < path.size(); ++i)
+        if ((path[i] == '.' || path[i] == ' ') && (i + 1 == path.size() || isSeparator(path[i + 1]))) return true;
+    return false;
+}
+
 namespace {
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -169,7 +175,7 @@ std::string ordinaryPath(std::string_view path) {
     if (!prefix || path[2] != '?') return std::string(path);
     std::string rest = toBackslashes(std::string(path.substr(prefix)));
     if (rest.size() >= 3 && isLetter(rest[0]) && rest[1] == ':' && rest[2] == '\\') return rest;
-    if (rest.size() >= 2 && isLetter(rest[0]) && rest[1] == ':' && rest.size() == 2) return rest + "\\";
+    if (rest.size() == 2 && isLetter(rest[0]) && rest[1] == ':') return rest + "\\";
     size_t end = elementEnd(rest, 0);
     if (isUncElement(std::string_view(rest).substr(0, end)) && end < rest.size()) return "\\" + rest.substr(end);
     return std::string(path);

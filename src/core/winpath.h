@@ -8,6 +8,9 @@
 namespace vantrel::winpath {
 
 bool isSeparator(char c);
+// Whether an element ends in a dot or a space: Windows drops those from an
+// ordinary path, so "data." and "data " name "data".
+bool hasElementEndingInDotOrSpace(std::string_view path);
 // Length of the leading volume: 2 for "D:", the whole \\host\share for a share,
 // the device prefix with its device for \\?\C:, \\?\UNC\host\share, \\.\X; else 0.
 size_t volumeLength(std::string_view path);

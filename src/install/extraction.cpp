@@ -37,16 +37,12 @@ std::string normaliseEntryName(const std::string& stored) {
 }
 
 bool isSafeRelativeName(const std::string& rel) {
-    if (rel.empty() || rel.find("..") != std::string::npos) return false;
-    char previous = '/';
+    if (rel.empty() || rel.find("..") != std::string::npos || winpath::hasElementEndingInDotOrSpace(rel)) return false;
     for (char c : rel) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || c == ':') return false;
-        bool separator = c == '/' || c == '\\';
-        if (separator && (previous == '.' || previous == ' ')) return false;
-        previous = c;
     }
-    return previous != '.' && previous != ' ';
+    return true;
 }
 
 bool isUserOwned(const std::string& rel) {
@@ -144,11 +140,11 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             os.fs.makeFolders(dst);
             continue;
         }
-        const bool mayBeTheUsers = isUserOwned(rel) || rel.find('~') != std::string::npos;
-        if (mayBeTheUsers) {
+        const bool userOwned = isUserOwned(rel);
+        if (userOwned || rel.find('~') != std::string::npos) {
             settle();  // decided on the folder as every earlier entry left it
             if (writer.failed()) break;
-            if (isUserOwned(rel) ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, rel)) continue;
+            if (userOwned ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, rel)) continue;
         }
         std::string folder = winpath::parent(dst);
         if (folder != madeFolder) {

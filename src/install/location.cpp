@@ -40,20 +40,13 @@ std::string withoutTrailingDotsAndSpaces(const std::string& path) {
     return winpath::clean(out.size() == volume ? out + "\\" : out);
 }
 
-bool endsAnElementWithDotOrSpace(const std::string& path) {
-    for (size_t i = 0; i < path.size(); ++i)
-        if ((path[i] == '.' || path[i] == ' ') && (i + 1 == path.size() || winpath::isSeparator(path[i + 1])))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 std::string canonicalFolder(Platform& os, const std::string& folder) {
     std::string d = winpath::isAbsolute(folder) ? folder : os.self.absolutePath(folder);
     std::string ordinary = winpath::ordinaryPath(d);
     // \\?\C:\x. names a folder that really ends in a dot: only its own form reaches it.
-    if (ordinary != d && endsAnElementWithDotOrSpace(ordinary)) return winpath::clean(d);
+    if (ordinary != d && winpath::hasElementEndingInDotOrSpace(ordinary)) return winpath::clean(d);
     d = withoutTrailingDotsAndSpaces(ordinary);
     // Long names for the part that exists, the rest as typed.
     std::string existing = d, rest;

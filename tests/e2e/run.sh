@@ -18,18 +18,7 @@ cp "$build/VantrelSetup.exe" "$WINEPREFIX/drive_c/VantrelSetup.exe"
 
 # The payload as its files, for byte comparisons.
 expected=$work/expected
-python3 - "$build/payload.zip" "$expected" <<'PY'
-import os, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    for info in z.infolist():
-        name = info.filename.replace("\\", "/").lstrip("/")
-        if name.endswith("/") or ".." in name:
-            continue
-        path = os.path.join(sys.argv[2], name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(z.read(info))
-PY
+python3 "$here/../../tools/unpack_payload.py" "$build/payload.zip" "$expected" >/dev/null
 
 for t in "$here"/test_*.sh; do source "$t"; done
 for name in $(declare -F | awk '{print $3}' | grep '^test_' | grep -E -- "${E2E_FILTER:-.}"); do

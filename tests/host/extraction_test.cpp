@@ -10,6 +10,7 @@ namespace vantrel {
 namespace {
 
 using testing::FakeMachine;
+using testing::kMisleadingNames;
 using testing::TestEntry;
 using testing::ZipBuilder;
 
@@ -241,14 +242,6 @@ TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {
     EXPECT_EQ(m.fs.replaced.back(), "C:\\V\\uninstall.exe");
     EXPECT_TRUE(copyFile(m.fs, "C:\\missing.exe", "C:\\V\\x.exe").has_value());
 }
-
-}  // namespace
-}  // namespace vantrel
-
-namespace vantrel {
-namespace {
-
-using testing::kMisleadingNames;
 
 TEST(NameRules, NamesWindowsReadsAsAnotherNameAreUnsafe) {
     for (const std::string& name : kMisleadingNames) {

@@ -17,10 +17,6 @@ namespace {
 // Windows as they do under Wine; what the user sees keeps the ordinary form.
 std::wstring systemPath(const std::string& path) { return wide(winpath::extendedLengthPath(path)); }
 
-}  // namespace
-
-namespace {
-
 FileInfo infoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
     FileInfo info;
     info.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -193,10 +189,6 @@ Status Win32FileSystem::removeAll(const std::string& path) {
     if (::GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return Error{"не удалось удалить полностью"};
 }
-
-}  // namespace vantrel::win32
-
-namespace vantrel::win32 {
 
 std::optional<std::string> Win32FileSystem::longName(const std::string& path) {
     // Wine expands no alias in the extended-length form, so that form is kept
