@@ -22,7 +22,8 @@ const std::string kCopySuffix = ".exe";
 std::string installationToRemove(Platform& os, const std::string& self) {
     std::string own = winpath::parent(self);
     if (!self.empty() && fileExists(os.fs, winpath::join({own, product::kMainExe}))) return own;
-    return installed(os);
+    std::string recorded = installed(os);
+    return recorded.empty() || !isRemovableFolder(recorded) ? recorded : canonicalFolder(os, recorded);
 }
 
 // Asks the two questions; nullopt when the user declined.
@@ -93,13 +94,16 @@ void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
 void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args) {
     long long pid = parseDecimal(value(args, "--wait"));
     if (pid > 0 && pid <= 0xFFFFFFFFLL) os.processes.waitForExit(uint32_t(pid), kStarterWaitMs);
-    const std::string dir = value(args, "--dir");
+    const std::string typed = value(args, "--dir");
     const bool keep = value(args, "--keep") != "false";
     const bool quiet = flag(args, "--quiet");
+    // Removed as Windows names the folder ("C:\\Apps." is C:\\Apps), and
+    // checked again in that form: a spelling such as "C:\\ ." names the root.
+    const std::string dir = isRemovableFolder(typed) ? canonicalFolder(os, typed) : typed;
     if (!isRemovableFolder(dir)) {
         if (!quiet)
             boxes.show(kTitle,
-                       "Не удалось удалить Vantrel: папка установки не указана или не подходит для удаления («" + dir +
+                       "Не удалось удалить Vantrel: папка установки не указана или не подходит для удаления («" + typed +
                            "»).",
                        box::kError);
         return;

@@ -181,6 +181,41 @@ std::string ordinaryPath(std::string_view path) {
     return std::string(path);
 }
 
+namespace {
+
+std::string withoutTrailingDotsAndSpaces(std::string_view path) {
+    size_t volume = volumeLength(path);
+    std::string out = toBackslashes(std::string(path.substr(0, volume)));
+    std::string element;
+    auto flush = [&] {
+        while (!element.empty() && (element.back() == '.' || element.back() == ' ')) element.pop_back();
+        if (!element.empty()) (out += '\\') += element;
+        element.clear();
+    };
+    const bool rooted = volume < path.size() && isSeparator(path[volume]);
+    for (size_t i = volume; i < path.size(); ++i) {
+        if (isSeparator(path[i]))
+            flush();
+        else
+            element += path[i];
+    }
+    flush();
+    if (out.size() == volume) return clean(rooted || volume ? out + "\\" : ".");
+    // A relative path keeps no leading separator it never had.
+    if (!rooted && volume == 0) out.erase(0, 1);
+    if (!rooted && volume == 2) out.erase(2, 1);
+    return clean(out);
+}
+
+}  // namespace
+
+std::string windowsForm(std::string_view path) {
+    std::string cleaned = clean(path);
+    std::string ordinary = ordinaryPath(cleaned);
+    if (ordinary != cleaned && hasElementEndingInDotOrSpace(ordinary)) return cleaned;
+    return withoutTrailingDotsAndSpaces(ordinary);
+}
+
 bool isAbsolute(std::string_view path) {
     size_t vol = volumeLength(path);
     if (vol == 0) return false;

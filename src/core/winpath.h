@@ -31,5 +31,13 @@ std::string extendedLengthPath(std::string_view path);
 // The ordinary form of an extended-length path that has one (\\?\C:\x -> C:\x,
 // \\?\UNC\host\share -> \\host\share); anything else unchanged.
 std::string ordinaryPath(std::string_view path);
+// The path as Windows reads an ordinary (not \\?\) path: the extended-length
+// prefix dropped where the ordinary form names the same thing, and elements
+// without their trailing dots and spaces ("C:\\Games." is C:\\Games; an
+// element of nothing else vanishes). A \\?\ path that names an element ending
+// in a dot or a space reaches only that literal name, so it stays (cleaned).
+// Every rule that looks at the disk for a folder a person typed starts here:
+// the disk must be asked about the folder Windows will really use.
+std::string windowsForm(std::string_view path);
 
 }  // namespace vantrel::winpath

@@ -19,35 +19,10 @@ std::string trimSpace(const std::string& s) {
     return fromUtf16(w.substr(b, e - b));
 }
 
-// Elements that end in dots or spaces lose them, as Windows drops them when it
-// opens an ordinary path; elements that are nothing else vanish.
-std::string withoutTrailingDotsAndSpaces(const std::string& path) {
-    size_t volume = winpath::volumeLength(path);
-    std::string out = path.substr(0, volume);
-    std::string element;
-    auto flush = [&] {
-        while (!element.empty() && (element.back() == '.' || element.back() == ' ')) element.pop_back();
-        if (!element.empty()) (out += '\\') += element;
-        element.clear();
-    };
-    for (size_t i = volume; i < path.size(); ++i) {
-        if (winpath::isSeparator(path[i]))
-            flush();
-        else
-            element += path[i];
-    }
-    flush();
-    return winpath::clean(out.size() == volume ? out + "\\" : out);
-}
-
 }  // namespace
 
 std::string canonicalFolder(Platform& os, const std::string& folder) {
-    std::string d = winpath::isAbsolute(folder) ? folder : os.self.absolutePath(folder);
-    std::string ordinary = winpath::ordinaryPath(d);
-    // \\?\C:\x. names a folder that really ends in a dot: only its own form reaches it.
-    if (ordinary != d && winpath::hasElementEndingInDotOrSpace(ordinary)) return winpath::clean(d);
-    d = withoutTrailingDotsAndSpaces(ordinary);
+    std::string d = winpath::windowsForm(winpath::isAbsolute(folder) ? folder : os.self.absolutePath(folder));
     // Long names for the part that exists, the rest as typed.
     std::string existing = d, rest;
     while (!fileExists(os.fs, existing)) {
@@ -65,7 +40,9 @@ bool fileExists(FileSystem& fs, const std::string& path) { return fs.stat(path).
 std::string installed(Platform& os) {
     auto location = os.registry.readString(product::kUninstallKey, "InstallLocation");
     if (!location || location->empty()) return "";
-    if (!fileExists(os.fs, winpath::join({*location, product::kMainExe}))) return "";
+    // Asked about as Windows reads the recorded text ("C:\\Apps." is C:\\Apps),
+    // and returned as stored: every caller brings it to that form itself.
+    if (!fileExists(os.fs, winpath::join({winpath::windowsForm(*location), product::kMainExe}))) return "";
     return *location;
 }
 
@@ -102,7 +79,10 @@ uint64_t freeBytes(Platform& os, const std::string& path) {
 }
 
 std::string targetDir(Platform& os, const std::string& folder) {
-    std::string d = winpath::clean(trimSpace(folder));
+    // Every rule below looks at the disk: it must see the folder Windows will
+    // use, not the typed spelling ("D:\\Games." is D:\\Games, which may hold
+    // the user's own files).
+    std::string d = winpath::windowsForm(winpath::clean(trimSpace(folder)));
     // A root always gets the product folder, whatever it holds: an
     // installation spread over a drive's root could never be removed.
     if (winpath::isRoot(d)) return winpath::join({d, product::kFolderName});

@@ -5,6 +5,7 @@
 #include "fake_platform.h"
 #include "install/install.h"
 #include "install/product.h"
+#include "install/removal.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -195,6 +196,29 @@ TEST(SilentInstall, ResolvesTheFolder) {
         EXPECT_EQ(uninstallKey(m)["InstallLocation"].text, c.installedTo) << c.args[0] << " " << c.args[1];
         EXPECT_TRUE(m.fs.exists(std::string(c.installedTo) + "\\Vantrel.exe"));
         EXPECT_EQ(m.shell.saved.count(kDesktopLink), 0u) << "never a desktop link when silent";
+    }
+}
+
+// A folder typed with a trailing dot or space is the folder Windows drops them
+// from: the user's own folder, which gets the product folder like any other
+// non-empty one. Taken as typed it would look missing and the payload would land
+// among the user's files, which a data-removing uninstall then deletes.
+TEST(SilentInstall, ATrailingDotOrSpaceNeverInstallsAmongTheUsersFiles) {
+    for (const char* typed : {"C:\\Games4", "C:\\Games4.", "C:\\Games4 ", "C:\\Games4.\\", "C:\\Games4\\.",
+                              "C:\\Games4. . ", "c:/games4./"}) {
+        FakeMachine m;
+        m.fs.addFile("C:\\Games4\\data\\saves\\slot1.sav", "the user's save");
+        m.fs.addFile("C:\\Games4\\other.txt", "the user's notes");
+        auto r = runSilent(m, {"/S", "--dir", typed});
+        ASSERT_EQ(r.status, 0) << typed;
+        const std::string recorded = uninstallKey(m)["InstallLocation"].text;
+        EXPECT_TRUE(equalFold(recorded, "C:\\Games4\\Vantrel")) << typed << " recorded " << recorded;
+        EXPECT_FALSE(m.fs.exists("C:\\Games4\\Vantrel.exe")) << typed;
+
+        EXPECT_FALSE(uninstall(m.os, samplePayload(), recorded, false)) << typed;
+        EXPECT_EQ(m.fs.read("C:\\Games4\\data\\saves\\slot1.sav"), "the user's save") << typed;
+        EXPECT_EQ(m.fs.read("C:\\Games4\\other.txt"), "the user's notes") << typed;
+        EXPECT_FALSE(m.fs.exists("C:\\Games4\\Vantrel")) << typed;
     }
 }
 

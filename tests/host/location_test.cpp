@@ -22,6 +22,8 @@ TEST(Installed, ReturnsTheRecordedFolderOnlyWhileItHoldsTheApplication) {
     EXPECT_EQ(installed(m.os), "") << "a value of another type counts as absent";
     m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\Apps\\Vantrel", 0, 2};
     EXPECT_EQ(installed(m.os), "C:\\Apps\\Vantrel") << "REG_EXPAND_SZ is read as well";
+    m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\Apps\\Vantrel. "};
+    EXPECT_EQ(installed(m.os), "C:\\Apps\\Vantrel. ") << "found where Windows reads it, returned as stored";
 }
 
 TEST(DefaultDir, PicksTheFixedDriveWithMostSpaceOtherThanTheSystemDrive) {
@@ -101,6 +103,11 @@ TEST(TargetDir, FollowsTheFolderRules) {
         {"D:\\Env", "D:\\Env"},
         {"D:\\Full", "D:\\Full"},
         {"D:\\Tools\\Vantrel\\sub", "D:\\Tools\\Vantrel\\sub\\Vantrel"},
+        // Looked at as Windows will use them: the user's non-empty folder.
+        {"D:\\Games.", "D:\\Games\\Vantrel"},
+        {"D:\\Games .\\", "D:\\Games\\Vantrel"},
+        {"D:\\Old. ", "D:\\Old"},
+        {"\\\\?\\D:\\Games", "D:\\Games\\Vantrel"},
         {"", "Vantrel"},
         {"   ", "Vantrel"},
     };

@@ -187,6 +187,36 @@ TEST(UninstallRun, FailuresAndQuietMode) {
     EXPECT_TRUE(q.boxes.shown.empty());
 }
 
+TEST(UninstallRun, RemovesTheFolderAsWindowsNamesIt) {
+    Machine m;
+    uninstallRun(m.os, m.boxes, payload(), {"--dir", "C:\\Apps\\Vantrel. ", "--keep", "false", "--quiet"});
+    EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel")) << "C:\\Apps\\Vantrel. is C:\\Apps\\Vantrel";
+
+    // Spellings that Windows reads as a drive's root are refused like the root.
+    for (const char* typed : {"C:\\ .", "C:\\. .\\", "\\\\?\\C:\\."}) {
+        Machine r;
+        r.fs.addFile("C:\\Vantrel.exe", "the user's own file on the root");
+        r.fs.addFile("C:\\data\\mine.txt", "x");
+        uninstallRun(r.os, r.boxes, payload(), {"--dir", typed, "--keep", "false"});
+        EXPECT_TRUE(r.fs.exists("C:\\Vantrel.exe")) << typed;
+        EXPECT_TRUE(r.fs.exists("C:\\data\\mine.txt")) << typed;
+        ASSERT_EQ(r.boxes.shown.size(), 1u) << typed;
+        EXPECT_EQ(r.boxes.shown[0].text, std::string("Не удалось удалить Vantrel: папка установки не указана или не "
+                                                     "подходит для удаления («") + typed + "»).");
+    }
+}
+
+TEST(UninstallStart, ARecordedFolderEndingInADotIsFoundAndHandedOverAsWindowsNamesIt) {
+    Machine m;
+    m.self.exe = "C:\\Users\\u\\Downloads\\uninstall.exe";
+    m.fs.addFile(m.self.exe, "setup");
+    m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\Apps\\Vantrel."};
+    uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
+    ASSERT_FALSE(m.processes.log.empty());
+    EXPECT_NE(m.processes.log.back().find("--dir C:\\Apps\\Vantrel --keep"), std::string::npos)
+        << m.processes.log.back();
+}
+
 TEST(UninstallRun, WaitValuesAndMissingFolder) {
     for (const char* wait : {"0", "-5", "abc", ""}) {
         Machine m;

@@ -126,5 +126,30 @@ TEST(WinPath, ExtendedLengthFormForFileCalls) {
     EXPECT_EQ(ordinaryPath("\\\\.\\C:\\x"), "\\\\.\\C:\\x");
 }
 
+TEST(WinPath, WindowsFormIsWhatAnOrdinaryPathReaches) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"C:\\Games4", "C:\\Games4"},
+        {"C:\\Games4.", "C:\\Games4"},
+        {"C:\\Games4 ", "C:\\Games4"},
+        {"C:\\Games4.\\", "C:\\Games4"},
+        {"C:\\Games4. .\\x. ", "C:\\Games4\\x"},
+        {"c:/a./b", "c:\\a\\b"},
+        {"C:\\ .", "C:\\"},
+        {"C:\\...", "C:\\"},
+        {"\\\\?\\C:\\Apps", "C:\\Apps"},
+        {"\\\\?\\C:\\Apps.", "\\\\?\\C:\\Apps."},  // only this form reaches a name that ends in a dot
+        {"\\\\?\\UNC\\host\\share\\x", "\\\\host\\share\\x"},
+        {"\\\\host\\share\\x.", "\\\\host\\share\\x"},
+        {"\\\\?\\unix\\tmp\\x", "\\\\?\\unix\\tmp\\x"},
+        {"Apps.", "Apps"},
+        {"D:x.", "D:x"},
+        {"", "."},
+    };
+    for (auto& c : cases) EXPECT_EQ(windowsForm(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace vantrel::winpath

@@ -177,12 +177,17 @@ TEST(BeginInstall, InstallsIntoTheFolderAsWindowsNamesIt) {
         {"  C:\\Apps\\Vantrel.  ", "C:\\Apps\\Vantrel"},
         {"\\\\?\\C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel"},
         {"C:\\PROGRA~1\\Vantrel", "C:\\Program Files\\Vantrel"},
+        // The user's own non-empty folder, however its end is spelt, gets the product folder.
+        {"C:\\Games4.", "C:\\Games4\\Vantrel"},
+        {"C:\\Games4 \\", "C:\\Games4\\Vantrel"},
+        {"C:\\Games4\\.", "C:\\Games4\\Vantrel"},
     };
     for (auto& c : cases) {
         FakeMachine m;
         m.drives.add('D', 3, 900 * GiB);
         m.fs.addFolder("C:\\Program Files");
         m.fs.addAlias("C:\\PROGRA~1", "C:\\Program Files");
+        m.fs.addFile("C:\\Games4\\data\\saves\\slot1.sav", "the user's save");
         ScriptedBoxes boxes;
         EXPECT_EQ(beginInstall(m.os, boxes, c.typed, true), std::optional<std::string>(c.folder)) << c.typed;
     }
