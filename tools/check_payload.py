@@ -8,6 +8,9 @@
   without it is one its own uninstaller calls "not found".
 - No two entries may share bytes: no tool writes such an archive, and entries
   that point into one deflate stream make a small setup write any amount.
+- No entry may be named like another one plus ".new" (names compared as
+  Windows compares them): every file is written as NAME.new and then moved
+  over NAME, so the second entry's writing would consume the first.
 
 On failure the archive is removed and the build stops with one line. Archives
 that are damaged in other ways are left to the setup's own checks, which report
@@ -18,13 +21,37 @@ import struct
 import sys
 import zipfile
 
-MAIN_EXE = "vantrel.exe"
+import product
+
+MAIN_EXE = product.constants()["kMainExe"]
 LOCAL_HEADER = 30
+# The suffix of the file each entry is written to before it is moved into place.
+WRITING_SUFFIX = ".new"
 
 
 def normalised(name):
     name = name.replace("\\", "/")
     return name[1:] if name.startswith("/") else name
+
+
+def windows_key(name):
+    """The name as Windows compares it: separators alike, each character upper-cased
+    by itself (one character never becomes two, as NTFS's upcase table has it)."""
+    name = normalised(name).rstrip("/")
+    return "".join(c.upper() if len(c.upper()) == 1 else c for c in name)
+
+
+def writing_clash(infos):
+    """(entry, other) where other is entry's name plus ".new", or None."""
+    by_key = {}
+    for info in infos:
+        by_key.setdefault(windows_key(info.filename), info.filename)
+    suffix = WRITING_SUFFIX.upper()
+    for key, name in by_key.items():
+        other = by_key.get(key + suffix)
+        if other is not None:
+            return name, other
+    return None
 
 
 def data_ranges(path, infos):
@@ -53,8 +80,12 @@ def problem(path):
             infos = archive.infolist()
     except (zipfile.BadZipFile, OSError, ValueError):
         return None  # damaged: the setup reports it with its own words
-    if not any(normalised(i.filename).lower() == MAIN_EXE and not i.is_dir() for i in infos):
-        return "the payload has no Vantrel.exe at its top level, so it cannot make an installation"
+    if not any(windows_key(i.filename) == windows_key(MAIN_EXE) and not i.is_dir() for i in infos):
+        return f"the payload has no {MAIN_EXE} at its top level, so it cannot make an installation"
+    clash = writing_clash(infos)
+    if clash:
+        return (f"entries {clash[0]!r} and {clash[1]!r} cannot both be installed: every file is written as "
+                f"its name plus {WRITING_SUFFIX!r} before it replaces the old one; rename one of them")
     ranges = data_ranges(path, infos)
     for (_, end, name), (start, _, other) in zip(ranges, ranges[1:]):
         if start < end:

@@ -1,12 +1,14 @@
 #include "install/extraction.h"
 
 #include <array>
+#include <unordered_set>
 
 #include "core/text.h"
 #include "core/winpath.h"
 #include "install/entry_prefetch.h"
 #include "install/ordered_writer.h"
 #include "install/location.h"
+#include "install/made_folders.h"
 #include "install/product.h"
 
 namespace vantrel {
@@ -98,7 +100,7 @@ Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry,
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) {
     auto in = fs.openRead(src);
     if (!in) return in.error();
-    std::string tmp = dst + ".new";
+    std::string tmp = dst + kWritingSuffix;
     auto out = fs.create(tmp);
     if (!out) return out.error();
     if (auto err = pump(**in, **out)) {
@@ -108,6 +110,44 @@ Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) 
     return (*out)->moveOnto(dst);
 }
 
+namespace {
+
+// The name as Windows compares it, for telling entries apart.
+std::string entryKey(const std::string& stored) { return caseFold(winpath::clean(normaliseEntryName(stored))); }
+
+bool endsWithWritingSuffix(const std::string& key) {
+    const std::string_view suffix = kWritingSuffix;
+    return key.size() > suffix.size() && key.ends_with(suffix);
+}
+
+// Entries whose name is an earlier entry's plus ".new", or whose ".new" is an
+// earlier entry's name. Every file is written as NAME.new before it is moved
+// over NAME, so such an entry is started only once every earlier one is in
+// place: the outcome is then the same every run, the one a run of one file at
+// a time gives, whichever writer thread would have come first.
+std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<ZipEntry>& entries) {
+    std::vector<bool> follow(entries.size());
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    bool anyWritingName = false;
+    for (const ZipEntry& entry : entries) {
+        keys.push_back(entryKey(entry.name));
+        anyWritingName = anyWritingName || endsWithWritingSuffix(keys.back());
+    }
+    if (!anyWritingName) return follow;  // the usual archive: nothing to compare
+    const size_t suffix = std::string_view(kWritingSuffix).size();
+    std::unordered_set<std::string> earlier;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& key = keys[i];
+        follow[i] = earlier.count(key + kWritingSuffix) > 0 ||
+                    (endsWithWritingSuffix(key) && earlier.count(key.substr(0, key.size() - suffix)) > 0);
+        earlier.insert(key);
+    }
+    return follow;
+}
+
+}  // namespace
+
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
                             const ProgressFunc& progress) {
     ExtractionResult result;
@@ -116,6 +156,8 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     // Archives list a folder's files together: its parents are made once per
     // run of entries, not once per file (each check costs file-system calls).
     std::string madeFolder;
+    MadeFolders folders(os.fs);
+    const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(entries);
     EntryPrefetch prefetch(archive);
     OrderedWriter writer(os.fs, os.clock);
     // Progress is reported in the sequential loop's order: an entry's report
@@ -136,8 +178,12 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         std::string rel = normaliseEntryName(entry.name);
         if (!isSafeRelativeName(rel)) continue;
         std::string dst = winpath::join({dir, rel});  // joining cleans: every / becomes a backslash
+        if (followsEarlier[i]) {
+            settle();
+            if (writer.failed()) break;
+        }
         if (entry.isFolder()) {
-            os.fs.makeFolders(dst);
+            folders.make(i, dst);
             continue;
         }
         const bool userOwned = isUserOwned(rel);
@@ -148,10 +194,11 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         }
         std::string folder = winpath::parent(dst);
         if (folder != madeFolder) {
-            os.fs.makeFolders(folder);
+            folders.make(i, folder);
             madeFolder = folder;
         }
         FileJob job;
+        job.entry = i;
         job.rel = rel;
         job.dst = dst;
         job.size = entry.size;
@@ -169,6 +216,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         if (!writer.submit(std::move(job))) break;
     }
     if (auto failure = writer.finish()) {
+        folders.removeMadeAfter(failure->entry);
         result.error = makeError(failure->rel + ": " + failure->error.text);
         return result;
     }

@@ -10,7 +10,11 @@
 
 namespace vantrel {
 
-// (done, total, entry name as stored)
+// (done, total, entry name as stored). Reports come in entry order and never
+// two at once, but not always on the thread that called the extraction: a
+// file's report is made by whichever writer thread commits it. A callback
+// therefore only records or posts (the wizard posts a message to its window)
+// and never touches what belongs to the calling thread.
 using ProgressFunc = std::function<void(int64_t, int64_t, const std::string&)>;
 
 // Backslashes become slashes, then one leading slash is dropped.

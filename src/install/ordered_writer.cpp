@@ -15,7 +15,7 @@ constexpr uint64_t kWindowBytes = 4 * 1024 * 1024;
 }  // namespace
 
 Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
-    const std::string tmp = dst + ".new";
+    const std::string tmp = dst + kWritingSuffix;
     auto out = fs.create(tmp);
     if (!out) return out;
     if (auto err = fill(**out)) {
@@ -82,7 +82,7 @@ std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job,
     if (failure_) {  // an earlier file failed: this one never happened
         if (written) {
             (*written)->close();
-            fs_.removeOne(job.dst + ".new");
+            fs_.removeOne(job.dst + kWritingSuffix);
         }
         return nullptr;
     }
@@ -99,7 +99,7 @@ std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job,
     if (status) {
         clock_.sleepMs(kRetryPauseMs);  // the pause follows the tenth attempt too
         std::lock_guard lock(monitor_);
-        failure_ = FileFailure{job.rel, *status};
+        failure_ = FileFailure{job.entry, job.rel, *status};
         return nullptr;
     }
     bytes_ += job.size;

@@ -25,14 +25,18 @@
 
 namespace vantrel {
 
+// Every file is written under its name plus this suffix, then moved over its name.
+inline constexpr const char* kWritingSuffix = ".new";
+
 // Writes a file's whole content; may run more than once.
 using FillFunc = std::function<Status(OutputFile&)>;
 
-// dst + ".new" created and filled, left open for the move over dst; on a
-// failure nothing stays open and the ".new" file is removed again.
+// dst + kWritingSuffix created and filled, left open for the move over dst; on a
+// failure nothing stays open and the written file is removed again.
 Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& dst, const FillFunc& fill);
 
 struct FileJob {
+    int64_t entry = 0;                        // the archive entry it comes from
     std::string rel;                          // named in the error
     std::string dst;                          // the file to replace
     uint64_t size = 0;                        // counted once committed
@@ -42,6 +46,7 @@ struct FileJob {
 };
 
 struct FileFailure {
+    int64_t entry = 0;
     std::string rel;
     Error error;
 };

@@ -70,6 +70,23 @@ class CheckPayload(unittest.TestCase):
             self.assertEqual(len(z.infolist()), 10, "the crafted archive lists ten entries")
         self.assert_refused("share data")
 
+    def test_a_name_and_the_same_name_plus_new_stop_the_build(self):
+        for names, words in ((["Vantrel.exe", "notes\\x.txt.new", "notes\\x.txt"], "'notes\\\\x.txt'"),
+                             (["Vantrel.exe", "notes/X.TXT", "NOTES/x.txt.NEW"], "'NOTES/x.txt.NEW'"),
+                             (["Vantrel.exe", "Vantrel.exe.new"], "'Vantrel.exe.new'"),
+                             (["Vantrel.exe", "x.txt.new/", "x.txt"], "cannot both be installed"),
+                             (["Vantrel.exe", "Ёлка.txt", "ёЛКА.TXT.new"], "'ёЛКА.TXT.new'")):
+            with self.subTest(names=names):
+                make_zip(self.zip, names)
+                self.assert_refused(words)
+
+    def test_names_that_only_look_alike_pass(self):
+        for names in (["Vantrel.exe", "x.txt", "x.txt.new2"], ["Vantrel.exe", "x.txt", "y.txt.new"],
+                      ["Vantrel.exe", "a/x.txt", "b/x.txt.new"], ["Vantrel.exe", "x.new"]):
+            with self.subTest(names=names):
+                make_zip(self.zip, names)
+                self.assertEqual(self.check().returncode, 0, self.check().stderr)
+
     def test_damaged_archives_are_left_to_the_setup(self):
         make_zip(self.zip, ["Vantrel.exe", "README.md"])
         data = open(self.zip, "rb").read()

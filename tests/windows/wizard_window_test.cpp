@@ -130,28 +130,29 @@ TEST_F(WizardWindow, FreeSpaceLineStaysOneLineForAnyFolder) {
     ASSERT_NE(free, nullptr);
     RECT box;
     ::GetClientRect(free, &box);
-    struct Case {
-        std::string folder;
-        bool shortened;
-    } cases[] = {
-        {"C:\\%dropbox%\\%d%s%.0f%%\\Vantrel", false},
-        {"C:\\Программы\\Нейросети\\Генерация изображений и видео\\Локальные модели\\Эксперименты\\Vantrel", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        std::wstring w = win32::wide(c.folder);
+    // Whether a folder must be shortened depends on the amount and the warning
+    // the line shows, which depend on this machine's free space: what the line
+    // must hold is measured from the amount it shows, never assumed.
+    const std::string head = "Будет установлено в ", amountMark = " · свободно ";
+    for (const std::string folder : {"C:\\%dropbox%\\%d%s%.0f%%\\Vantrel",
+                                     "C:\\Программы\\Нейросети\\Генерация изображений и видео\\Локальные "
+                                     "модели\\Эксперименты\\Vantrel"}) {
+        SCOPED_TRACE(folder);
+        std::wstring w = win32::wide(folder);
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));  // EN_CHANGE refreshes the line
         ::Sleep(200);
         std::string line = windowText(free);
         EXPECT_LE(bodyTextWidth(line, dpi), box.right) << line;
-        EXPECT_TRUE(line.starts_with("Будет установлено в ")) << line;
-        EXPECT_NE(line.find(" · свободно "), std::string::npos) << line;
-        EXPECT_TRUE(line.ends_with(" ГБ")) << line;
-        if (c.shortened) {
+        EXPECT_TRUE(line.starts_with(head)) << line;
+        size_t amount = line.find(amountMark);
+        ASSERT_NE(amount, std::string::npos) << line;
+        EXPECT_NE(line.find(" ГБ"), std::string::npos) << line;
+        const std::string whole = head + folder + line.substr(amount);
+        if (bodyTextWidth(whole, dpi) > box.right - 2) {  // the wizard keeps two pixels free
             EXPECT_NE(line.find("…\\"), std::string::npos) << line;
             EXPECT_NE(line.find("\\Vantrel · свободно "), std::string::npos) << "the last element stays: " << line;
         } else {
-            EXPECT_TRUE(line.starts_with("Будет установлено в " + c.folder + " · свободно ")) << line;
+            EXPECT_EQ(line, whole) << "a folder that fits is shown in full";
         }
     }
 }
