@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "fake_platform.h"
 #include "install/entry_prefetch.h"
 #include "install/extraction.h"
@@ -264,6 +268,151 @@ TEST(Extraction, UserFilesSurviveNamesWindowsReadsDifferently) {
     EXPECT_EQ(run.calls.size(), std::size(kMisleadingNames) + 2) << "skipped names are reported too";
     testing::expectUserFilesUnchanged(m.fs, dir);
     EXPECT_EQ(run.result.bytesWritten, 3u) << "only Vantrel.exe was written";
+}
+
+// A name and the same name plus ".new": every file is written as NAME.new
+// first, so the two meet. Whichever writer thread comes first, the outcome is
+// the one of a run of one file at a time.
+TEST(Extraction, ANameAndItsWritingNameInstallTheSameWhateverThreadComesFirst) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string heldBack;  // the create a writer is held on, so the other thread comes first
+        std::map<std::string, std::string> after;  // "" = absent
+    } cases[] = {
+        {{{"notes\\x.txt.new", "the entry named .new"}, {"notes\\x.txt", "plain"}},
+         "C:\\V\\notes\\x.txt.new.new",
+         {{"C:\\V\\notes\\x.txt", "plain"}, {"C:\\V\\notes\\x.txt.new", ""}, {"C:\\V\\notes\\x.txt.new.new", ""}}},
+        {{{"notes\\X.TXT.NEW", "the entry named .new"}, {"notes\\x.txt", "plain"}, {"z.txt", "z"}},
+         "C:\\V\\notes\\X.TXT.NEW.new",
+         {{"C:\\V\\notes\\x.txt", "plain"}, {"C:\\V\\notes\\x.txt.new", ""}, {"C:\\V\\z.txt", "z"}}},
+        {{{"notes\\x.txt", "plain"}, {"notes\\x.txt.new", "the entry named .new"}},
+         "C:\\V\\notes\\x.txt.new",
+         {{"C:\\V\\notes\\x.txt", "plain"}, {"C:\\V\\notes\\x.txt.new", "the entry named .new"}}},
+    };
+    for (auto& c : cases) {
+        FakeMachine m;
+        m.fs.beforeCreate = [&](const std::string& path) {
+            if (path == c.heldBack) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        ZipBuilder zip;
+        for (auto& [name, data] : c.entries) zip.add(name, data);
+        auto run = extractInto(m, zip.build(), "C:\\V");
+        SCOPED_TRACE(c.entries.front().first);
+        ASSERT_FALSE(run.result.error) << run.result.error->text;
+        for (auto& [path, data] : c.after) {
+            if (data.empty())
+                EXPECT_FALSE(m.fs.exists(path)) << path;
+            else
+                EXPECT_EQ(m.fs.read(path), data) << path;
+        }
+    }
+}
+
+// After a failure the folder holds what a run of one file at a time leaves:
+// the files and folders up to the failing one, nothing made for later entries.
+TEST(Extraction, AFailureLeavesNoFolderMadeForALaterEntry) {
+    TestEntry bad;
+    bad.name = "lib/zz/bad.dat";
+    bad.data = "broken";
+    bad.crcOverride = 3;
+    ZipBuilder zip;
+    zip.add("lib/early/a.dat", "a").add(bad);
+    for (int i = 0; i < 20; ++i) zip.add("later/p" + std::to_string(i) + "/deep/f.dat", "never");
+    zip.add("cache/", "").add("kept/x.dat", "never");
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\kept\\mine.txt", "the user's");
+    auto run = extractInto(m, zip.build(), "C:\\V");
+    ASSERT_TRUE(run.result.error);
+    EXPECT_EQ(m.fs.tree("C:\\V"),
+              (std::vector<std::string>{"C:\\V\\kept", "C:\\V\\kept\\mine.txt", "C:\\V\\lib", "C:\\V\\lib\\early",
+                                        "C:\\V\\lib\\early\\a.dat", "C:\\V\\lib\\zz"}));
+}
+
+// Reports in entry order, one at a time, whichever thread makes them; a
+// report is never made for an entry after a failed file.
+TEST(Extraction, ProgressComesInOrderOneAtATimeAndStopsAtAFailure) {
+    TestEntry bad;
+    bad.name = "bad.dat";
+    bad.data = "broken";
+    bad.crcOverride = 3;
+    struct Case {
+        const char* what;
+        std::vector<TestEntry> entries;
+        std::vector<std::string> reported;  // names in order; "" is the final report
+    } cases[] = {
+        {"a spared user file and a skipped name among written ones",
+         {{"a.txt", "a"}, {"config\\settings.env", "defaults"}, {"..\\evil.txt", "x"}, {"b.txt", "b"}},
+         {"a.txt", "config\\settings.env", "..\\evil.txt", "b.txt", ""}},
+        {"a skipped name first and last",
+         {{"CON:", "x"}, {"a.txt", "a"}, {"data.", "x"}},
+         {"CON:", "a.txt", "data.", ""}},
+        {"a spared entry right after a failed file",
+         {{"a.txt", "a"}, bad, {"config\\settings.env", "defaults"}, {"c.txt", "c"}},
+         {"a.txt", "bad.dat"}},
+        {"a skipped name right after a failed file",
+         {{"a.txt", "a"}, bad, {"..\\evil.txt", "x"}, {"c.txt", "c"}},
+         {"a.txt", "bad.dat"}},
+    };
+    for (auto& c : cases) {
+        FakeMachine m;
+        m.fs.addFile("C:\\V\\config\\settings.env", "mine");
+        ZipBuilder zip;
+        for (auto& e : c.entries) zip.add(e);
+        auto bytes = zip.build();
+        auto archive = ZipArchive::open(bytes);
+        ASSERT_TRUE(archive);
+        std::vector<std::string> reported;
+        std::atomic<int> inside{0};
+        bool overlapped = false;
+        extractAll(m.os, *archive, "C:\\V", [&](int64_t done, int64_t total, const std::string& name) {
+            if (inside.fetch_add(1) != 0) overlapped = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // long enough for another to overlap
+            EXPECT_EQ(total, int64_t(c.entries.size()));
+            EXPECT_EQ(done, name.empty() ? total : int64_t(reported.size())) << c.what;
+            reported.push_back(name);
+            inside.fetch_sub(1);
+        });
+        EXPECT_EQ(reported, c.reported) << c.what;
+        EXPECT_FALSE(overlapped) << c.what;
+    }
+}
+
+// A retry writes NAME.new afresh: a writing file that a scanner holds for a
+// moment is made again on the next attempt, not given up.
+TEST(Extraction, EachAttemptWritesTheFileAfresh) {
+    struct Case {
+        size_t failingCreates;
+        bool installs;
+    } cases[] = {{1, true}, {2, true}, {9, true}, {10, false}};
+    for (auto& c : cases) {
+        FakeMachine m;
+        m.fs.addFile("C:\\V\\README.md", "old");
+        m.fs.failCreate.insert(testing::FakeFileSystem::key("C:\\V\\README.md.new"));
+        m.clock.onSleep = [&] {
+            if (m.clock.sleeps.size() == c.failingCreates) m.fs.failCreate.clear();
+        };
+        auto run = extractInto(m, ZipBuilder().add("README.md", "new").add("z.txt", "z").build(), "C:\\V");
+        SCOPED_TRACE(c.failingCreates);
+        EXPECT_EQ(!run.result.error, c.installs);
+        EXPECT_EQ(m.fs.read("C:\\V\\README.md"), c.installs ? "new" : "old");
+        EXPECT_EQ(m.clock.sleeps.size(), c.installs ? c.failingCreates : 10u);
+        EXPECT_EQ(m.fs.exists("C:\\V\\z.txt"), c.installs);
+        EXPECT_FALSE(m.fs.exists("C:\\V\\README.md.new"));
+    }
+}
+
+// An 8.3 alias whose long name lies outside the folder being written (a link
+// on the way) is never written through.
+TEST(Extraction, AnAliasReachingOutsideTheFolderIsNeverWrittenThrough) {
+    FakeMachine m;
+    m.fs.addFile("C:\\Elsewhere\\notes.txt", "not the installation's");
+    m.fs.addFolder("C:\\V");
+    m.fs.addAlias("C:\\V\\OUTSID~1", "C:\\Elsewhere");
+    auto run = extractInto(m, ZipBuilder().add("OUTSID~1\\notes.txt", "shipped").add("a.txt", "a").build(), "C:\\V");
+    ASSERT_FALSE(run.result.error) << run.result.error->text;
+    EXPECT_EQ(m.fs.read("C:\\Elsewhere\\notes.txt"), "not the installation's");
+    EXPECT_EQ(m.fs.read("C:\\V\\a.txt"), "a");
+    EXPECT_EQ(run.calls.size(), 3u) << "the skipped entry is reported like any other";
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
 }
 
 Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& path) {
+    if (beforeCreate) beforeCreate(path);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (failCreate.count(at(path))) return failure(denied());
     if (!parentIsFolder(path)) return failure(Error{"Не удаётся найти указанный путь"});

@@ -41,6 +41,9 @@ public:
     std::set<std::string> failMakeFolders;  // folded paths whose creation fails
     std::set<std::string> failCreate;       // folded paths that cannot be created
     std::vector<std::string> replaced;      // targets of successful replaces, in order
+    // Runs before every create, outside the lock: a test can hold one writer
+    // thread back to make another come first.
+    std::function<void(const std::string&)> beforeCreate;
     // A short 8.3 alias for an existing path, as Windows makes them: every call
     // reaches the long path through it.
     void addAlias(const std::string& shortPath, const std::string& longPath);
