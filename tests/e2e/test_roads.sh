@@ -142,3 +142,34 @@ test_roads_setup_started_outside_every_drive_installs_and_uninstalls() {
   rm -rf "$outside"
   reset_install 'C:\Unix'
 }
+
+# A folder typed with a trailing dot or space is the user's own folder to
+# Windows: the product folder goes inside it, and removing the installation
+# with its data never touches the user's files beside it.
+test_roads_a_dotted_spelling_of_a_users_folder_never_costs_the_users_files() {
+  local typed root
+  for typed in 'C:\Games4.' 'C:\Games4 ' 'C:\Games4.\'; do
+    reset_install 'C:\Games4'
+    root=$(cpath 'C:\Games4')
+    mkdir -p "$root/data/saves"
+    echo slot1 > "$root/data/saves/slot1.sav"
+    echo other > "$root/other.txt"
+    setup /S --dir "$typed"
+    check "'$typed' installs" [ "$status" = 0 ]
+    check "'$typed' is recorded as C:\\Games4\\Vantrel" \
+      [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\Games4\Vantrel' ]
+    check "'$typed': nothing of the payload among the user's files" gone "$root/Vantrel.exe"
+    # The second stage with data removal, as the temporary copy runs it for the recorded folder.
+    local recorded
+    recorded=$(reg_value InstallLocation | sed 's/.*REG_SZ    //')
+    mkdir -p "$(cpath 'C:\stage2')"
+    cp "$(cpath "$recorded")/uninstall.exe" "$(cpath 'C:\stage2\copy.exe')"
+    (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\stage2\copy.exe' --uninstall-run --dir "$recorded" \
+      --keep false --quiet </dev/null >/dev/null 2>&1)
+    rm -rf "$(cpath 'C:\stage2')"
+    check "'$typed': the removal with data takes the installation" gone "$root/Vantrel"
+    check "'$typed': the user's save survives" grep -qx slot1 "$root/data/saves/slot1.sav"
+    check "'$typed': the user's notes survive" grep -qx other "$root/other.txt"
+  done
+  reset_install 'C:\Games4'
+}
