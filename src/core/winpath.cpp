@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/text.h"
+
 namespace vantrel::winpath {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -214,6 +216,26 @@ std::string windowsForm(std::string_view path) {
     std::string ordinary = ordinaryPath(cleaned);
     if (ordinary != cleaned && hasElementEndingInDotOrSpace(ordinary)) return cleaned;
     return withoutTrailingDotsAndSpaces(ordinary);
+}
+
+std::optional<std::string> relativeInside(std::string_view folder, std::string_view path) {
+    std::string base = clean(folder), full = clean(path);
+    if (!base.empty() && base.back() == '\\') base.pop_back();  // a root: C:\\ is C: plus its separator
+    if (full.size() <= base.size() + 1 || full[base.size()] != '\\') return std::nullopt;
+    if (!equalFold(std::string_view(full).substr(0, base.size()), base)) return std::nullopt;
+    return full.substr(base.size() + 1);
+}
+
+bool isInside(std::string_view folder, std::string_view path) { return relativeInside(folder, path).has_value(); }
+
+std::string nearestExisting(std::string_view path, const std::function<bool(const std::string&)>& exists) {
+    std::string p(path);
+    while (!p.empty() && !exists(p)) {
+        std::string up = parent(p);
+        if (up == p) break;
+        p = std::move(up);
+    }
+    return p;
 }
 
 bool isAbsolute(std::string_view path) {

@@ -1,7 +1,9 @@
 #pragma once
 // Lexical Windows path rules: both \ and / separate, a path may start with a
 // drive (D:) or a share (\\host\share). Nothing is resolved on disk.
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,15 @@ std::string lastElement(std::string_view path);
 bool isRoot(std::string_view path);
 // True for D:\..., \\host\share\... and device (\\?\..., \\.\...) paths.
 bool isAbsolute(std::string_view path);
+// What lies below folder on the way to path ("C:\\Apps", "c:\\APPS\\x\\y.txt" gives
+// "x\\y.txt"), names compared as Windows compares them (case folded), both
+// cleaned first; nullopt when path is the folder itself or outside it. Only
+// the text is compared: an alias or a link on the way is the caller's to resolve.
+std::optional<std::string> relativeInside(std::string_view folder, std::string_view path);
+bool isInside(std::string_view folder, std::string_view path);
+// The path itself or its nearest ancestor for which exists is true; the root
+// (which may not exist either) when none is.
+std::string nearestExisting(std::string_view path, const std::function<bool(const std::string&)>& exists);
 // The extended-length form that file calls take beyond 260 characters:
 // C:\x -> \\?\C:\x, \\host\share\x -> \\?\UNC\host\share\x, cleaned; device paths
 // and relative ones stay as they are.

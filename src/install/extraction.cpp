@@ -65,11 +65,9 @@ bool isAliasOfUserFile(FileSystem& fs, const std::string& dir, const std::string
     if (rel.find('~') == std::string::npos) return false;
     auto real = fs.longName(winpath::join({dir, rel}));
     if (!real) return false;  // nothing there yet: writing it harms nobody
-    std::string base = fs.longName(dir).value_or(winpath::clean(dir));
-    if (real->size() <= base.size() + 1 || !equalFold(real->substr(0, base.size()), base) ||
-        (*real)[base.size()] != '\\')
-        return true;  // outside the folder as the file system sees it: leave it alone
-    return isUserOwned(real->substr(base.size() + 1));
+    auto inside = winpath::relativeInside(fs.longName(dir).value_or(winpath::clean(dir)), *real);
+    if (!inside) return true;  // outside the folder as the file system sees it: leave it alone
+    return isUserOwned(*inside);
 }
 
 namespace {

@@ -24,15 +24,11 @@ std::string trimSpace(const std::string& s) {
 std::string canonicalFolder(Platform& os, const std::string& folder) {
     std::string d = winpath::windowsForm(winpath::isAbsolute(folder) ? folder : os.self.absolutePath(folder));
     // Long names for the part that exists, the rest as typed.
-    std::string existing = d, rest;
-    while (!fileExists(os.fs, existing)) {
-        std::string up = winpath::parent(existing);
-        if (up == existing) return d;
-        rest = rest.empty() ? winpath::lastElement(existing) : winpath::lastElement(existing) + "\\" + rest;
-        existing = up;
-    }
+    auto exists = [&](const std::string& p) { return fileExists(os.fs, p); };
+    std::string existing = winpath::nearestExisting(d, exists);
+    if (!exists(existing)) return d;
     auto longName = os.fs.longName(existing);
-    return longName ? winpath::join({*longName, rest}) : d;
+    return longName ? winpath::join({*longName, winpath::relativeInside(existing, d).value_or("")}) : d;
 }
 
 bool fileExists(FileSystem& fs, const std::string& path) { return fs.stat(path).has_value(); }
@@ -69,12 +65,7 @@ std::string defaultDir(Platform& os) {
 }
 
 uint64_t freeBytes(Platform& os, const std::string& path) {
-    std::string p = path;
-    while (!p.empty() && !fileExists(os.fs, p)) {
-        std::string up = winpath::parent(p);
-        if (up == p) break;
-        p = up;
-    }
+    std::string p = winpath::nearestExisting(path, [&](const std::string& q) { return fileExists(os.fs, q); });
     return os.drives.availableBytes(p).value_or(0);
 }
 

@@ -13,22 +13,23 @@ constexpr uint32_t kPassPauseMs = 1000;
 }  // namespace
 
 std::vector<uint32_t> runningIn(Platform& os, const std::string& dir) {
-    const std::string prefix = toLower(winpath::clean(dir)) + "\\";
+    // A drive's root holds every program on the drive: it names none of ours.
+    if (winpath::isRoot(winpath::clean(dir))) return {};
     const uint32_t self = os.processes.currentId();
     std::vector<uint32_t> found;
     for (uint32_t pid : os.processes.list()) {
         if (pid == self) continue;
         std::string path = os.processes.imagePath(pid);
-        if (!path.empty() && toLower(path).starts_with(prefix)) found.push_back(pid);
+        if (!path.empty() && winpath::isInside(dir, path)) found.push_back(pid);
     }
     return found;
 }
 
 void stopRunning(Platform& os, const std::string& dir) {
-    const std::string exe = toLower(winpath::join({dir, product::kMainExe}));
+    const std::string exe = winpath::join({dir, product::kMainExe});
     for (int pass = 1; pass <= 2; ++pass) {
         for (uint32_t pid : runningIn(os, dir)) {
-            if (pass == 1 && toLower(os.processes.imagePath(pid)) != exe) continue;
+            if (pass == 1 && !equalFold(winpath::clean(os.processes.imagePath(pid)), exe)) continue;
             os.processes.terminate(pid, kTerminateWaitMs);
         }
         os.clock.sleepMs(kPassPauseMs);

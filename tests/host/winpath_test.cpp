@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 #include "core/winpath.h"
 
 namespace vantrel::winpath {
@@ -149,6 +152,39 @@ TEST(WinPath, WindowsFormIsWhatAnOrdinaryPathReaches) {
         {"", "."},
     };
     for (auto& c : cases) EXPECT_EQ(windowsForm(c.in), c.out) << c.in;
+}
+
+TEST(WinPath, RelativeInsideComparesAsWindowsDoes) {
+    struct Case {
+        const char* folder;
+        const char* path;
+        std::optional<std::string> rest;
+    } cases[] = {
+        {"C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel\\runtime\\x.exe", "runtime\\x.exe"},
+        {"C:\\Apps\\Vantrel", "c:\\APPS\\VANTREL\\x.exe", "x.exe"},
+        {"C:/Apps/Vantrel/", "C:\\Apps\\Vantrel\\x.exe", "x.exe"},
+        {"D:\\Программы\\Вантрел", "D:\\ПРОГРАММЫ\\ВАНТРЕЛ\\python.exe", "python.exe"},
+        {"C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel2\\x.exe", std::nullopt},  // a sibling that starts alike
+        {"C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel", std::nullopt},          // the folder itself
+        {"C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel\\..\\x.exe", std::nullopt},
+        {"C:\\Apps\\Vantrel", "C:\\Apps", std::nullopt},
+        {"C:\\", "C:\\x.exe", "x.exe"},
+        {"\\\\host\\share", "\\\\HOST\\share\\a\\b", "a\\b"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(relativeInside(c.folder, c.path), c.rest) << c.folder << " | " << c.path;
+        EXPECT_EQ(isInside(c.folder, c.path), c.rest.has_value()) << c.folder << " | " << c.path;
+    }
+}
+
+TEST(WinPath, NearestExistingWalksUpToTheRoot) {
+    std::set<std::string> there = {"D:\\", "D:\\Games"};
+    auto exists = [&](const std::string& p) { return there.count(p) > 0; };
+    EXPECT_EQ(nearestExisting("D:\\Games\\New\\Deeper", exists), "D:\\Games");
+    EXPECT_EQ(nearestExisting("D:\\Games", exists), "D:\\Games");
+    EXPECT_EQ(nearestExisting("D:\\Other", exists), "D:\\");
+    EXPECT_EQ(nearestExisting("Q:\\Nowhere\\x", exists), "Q:\\") << "the root, even when it is missing too";
+    EXPECT_EQ(nearestExisting("", exists), "");
 }
 
 }  // namespace
