@@ -13,8 +13,10 @@ import re
 import sys
 import zipfile
 
+import product
+
 FIXED_TIME = (2026, 1, 1, 0, 0, 0)
-MAIN_EXE = "Vantrel.exe"
+MAIN_EXE = product.constants()["kMainExe"]
 RESERVED = re.compile(r"^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\..*)?$", re.IGNORECASE)
 # The shape of a short 8.3 alias (CUSTOM~1.JSO): Windows would take it for the
 # long name it stands for, which may be one of the user's files.

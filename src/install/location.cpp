@@ -7,9 +7,6 @@
 namespace vantrel {
 namespace {
 
-const char* const kMarkers[] = {"Vantrel.exe", "config\\settings.env", "data\\logs\\launcher.log",
-                                "runtime\\state.json"};
-
 std::string trimSpace(const std::string& s) {
     // Trims Unicode white space at both ends, working on whole UTF-8 characters.
     std::u16string w = toUtf16(s);
@@ -77,7 +74,7 @@ std::string targetDir(Platform& os, const std::string& folder) {
     // A root always gets the product folder, whatever it holds: an
     // installation spread over a drive's root could never be removed.
     if (winpath::isRoot(d)) return winpath::join({d, product::kFolderName});
-    for (const char* marker : kMarkers)
+    for (const char* marker : product::kInstallationMarkers)
         if (fileExists(os.fs, winpath::join({d, marker}))) return d;
     auto entries = os.fs.list(d);
     bool empty = !entries || entries->empty();

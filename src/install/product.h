@@ -15,6 +15,11 @@ inline constexpr const char* kUninstallerName = "uninstall.exe";
 inline constexpr const char* kShortcutName = "Vantrel.lnk";
 inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel";
 
+// Paths inside a folder, tested in this order, any one of which shows that
+// the folder holds an installation or the user data of one.
+inline constexpr std::array<const char*, 4> kInstallationMarkers = {"Vantrel.exe", "config\\settings.env",
+                                                                    "data\\logs\\launcher.log", "runtime\\state.json"};
+
 // What belongs to the user: never overwritten by an install, kept by an
 // uninstall on request. Lower case, forward slashes; "/" at the end covers a folder.
 inline constexpr std::array<std::string_view, 4> kUserOwned = {"config/settings.env", "config/custom_models.json",
