@@ -17,7 +17,7 @@ inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\Curr
 
 // Paths inside a folder, tested in this order, any one of which shows that
 // the folder holds an installation or the user data of one.
-inline constexpr std::array<const char*, 4> kInstallationMarkers = {"Vantrel.exe", "config\\settings.env",
+inline constexpr std::array<const char*, 4> kInstallationMarkers = {kMainExe, "config\\settings.env",
                                                                     "data\\logs\\launcher.log", "runtime\\state.json"};
 
 // What belongs to the user: never overwritten by an install, kept by an
