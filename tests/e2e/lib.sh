@@ -5,17 +5,23 @@ passed=0
 failed=0
 failures=()
 
-# check DESCRIPTION COMMAND...: one assertion.
+# check DESCRIPTION COMMAND...: one assertion. A failure shows the command
+# and what it printed, so that a red run says why without a rerun.
 check() {
-  local what=$1
+  # Output goes to a file, not a pipe: a Wine process the command starts may
+  # outlive it and would hold a pipe open.
+  local what=$1 out=$work/check.out
   shift
-  if "$@" >/dev/null 2>&1; then
+  if "$@" >"$out" 2>&1; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
     failures+=("$current_test: $what")
     echo "  FAIL: $what" >&2
+    echo "    command: $*" >&2
+    tail -n 20 "$out" | sed 's/^/    | /' >&2
   fi
+  return 0
 }
 
 run_test() {
