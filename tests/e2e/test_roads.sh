@@ -53,6 +53,37 @@ test_roads_nothing_is_deleted_through_a_link() {
   reset_install 'C:\Linked'
 }
 
+tree_listing() { # FOLDER: every entry with its type, and every file's SHA-256
+  (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -exec sha256sum {} + | sort)
+}
+
+test_roads_removing_the_data_never_follows_data_or_runtime_moved_elsewhere() {
+  reset_install 'C:\Owned'
+  setup /S --dir 'C:\Owned\Vantrel'
+  local root moved
+  root=$(cpath 'C:\Owned\Vantrel')
+  moved=$(cpath 'C:\Moved')
+  rm -rf "$moved"
+  mkdir -p "$moved/data/chats/2026" "$moved/data/models/empty" "$moved/runtime/python/Lib/site-packages"
+  echo '{"chat":1}' > "$moved/data/chats/2026/1.json"
+  head -c 70000 /dev/urandom > "$moved/data/models/model.bin"
+  echo py > "$moved/runtime/python/python.exe"
+  echo 'import os' > "$moved/runtime/python/Lib/site-packages/site.py"
+  # The two owned folders the user moved to another drive, each replaced by a
+  # link to it; Wine shows a host link inside the prefix as a reparse point.
+  ln -s "$moved/data" "$root/data"
+  ln -s "$moved/runtime" "$root/runtime"
+  local before
+  before=$(tree_listing "$moved")
+  # The quiet removal that takes the data too: the second stage, run directly.
+  setup --uninstall-run --dir 'C:\Owned\Vantrel' --keep false --quiet
+  check "the removal ran (the application's files are gone)" gone "$root/Vantrel.exe"
+  check "the registration is gone" no_key
+  check "what data and runtime point to is byte for byte as before" [ "$(tree_listing "$moved")" = "$before" ]
+  rm -rf "$moved"
+  reset_install 'C:\Owned'
+}
+
 test_roads_removing_a_copied_folder_keeps_the_installation_registered() {
   reset_install 'C:\Main'
   setup /S --dir 'C:\Main\Vantrel'

@@ -122,3 +122,32 @@ test_update_keeps_user_data_byte_for_byte() {
     [ "$(reg_value EstimatedSize | awk '{print $3}')" = "$(printf '0x%x' "$kib")" ]
   reset_install 'C:\Upd'
 }
+
+test_silent_install_over_a_held_file_fails_after_ten_paced_attempts() {
+  reset_install 'C:\Held'
+  setup /S --dir 'C:\Held\Vantrel'
+  mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"
+  local out=$work/hold.out holder new started ended
+  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Held\Vantrel\README.md' 120 </dev/null >"$out" 2>&1 ) &
+  holder=$!
+  wait_until 20 grep -q held "$out"
+  new=$(cpath 'C:\Held\Vantrel\README.md.new')
+  rm -f "$work/held.status"
+  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' /S --dir 'C:\Held\Vantrel' \
+      </dev/null >/dev/null 2>"$work/stderr.txt"; echo $? > "$work/held.status" ) &
+  # From the first attempt (its README.md.new appears) to the end: ten attempts,
+  # each followed by a 500 ms pause. Sleeping is never shorter than asked, so the
+  # lower bound is safe on a slow machine; a shortened pause cannot reach it.
+  while [ ! -e "$new" ] && [ ! -e "$work/held.status" ]; do sleep 0.01; done
+  started=$EPOCHREALTIME
+  wait $!
+  ended=$EPOCHREALTIME
+  kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+  local seconds
+  seconds=$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.2f", b - a }')
+  check "exit status 1" [ "$(cat "$work/held.status")" = 1 ]
+  check "one line naming the held file" [ "$(grep -cx 'README.md: .*' "$work/stderr.txt")/$(wc -l <"$work/stderr.txt")" = 1/1 ]
+  check "ten attempts 500 ms apart take at least 4.5 s (took $seconds s)" \
+    awk -v s="$seconds" 'BEGIN { exit !(s >= 4.5) }'
+  reset_install 'C:\Held'
+}
