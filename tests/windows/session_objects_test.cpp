@@ -105,8 +105,7 @@ TEST_F(HandOver, TheStarterReturnsWhenItsCopyEndsWithoutSignalling) {
     auto ready = os.session.signal(product::handOverSignalName(::GetCurrentProcessId()) + "-unused");
     ASSERT_TRUE(ready);
     ASSERT_FALSE(startCopy({"--dir", ""}, **ready));
-    for (int i = 0; i < 50 && !runningIn(os, dir).empty(); ++i) ::Sleep(100);
-    EXPECT_TRUE(runningIn(os, dir).empty());
+    EXPECT_TRUE(runningIn(os, dir).empty()) << "returned once the copy had ended";
     auto free = os.session.takeLock(product::operationLockName(), 0);
     ASSERT_TRUE(free);
     EXPECT_EQ(free->outcome, LockOutcome::Taken) << "released by the copy on its way out";
