@@ -33,6 +33,13 @@ nothing_yet() { [ ! -e "$(cpath "$1")" ] && [ ! -e "$2" ]; }
 
 helpers_in_prefix() { mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"; }
 
+hold_the_lock() { # starts hold_lock.exe; sets holder (its host pid) and winpid (its Windows pid)
+  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_lock.exe' "$operation_lock" 300 </dev/null >"$work/lock.out" 2>&1 ) &
+  holder=$!
+  wait_until 20 grep -q held "$work/lock.out"
+  winpid=$(awk '/^held/ { print $2 }' "$work/lock.out" | tr -d '\r')
+}
+
 test_one_at_a_time_1_an_install_right_after_the_quiet_uninstall_waits_for_it() {
   local folder='C:\Race\Vantrel' run started
   reset_install 'C:\Race'
@@ -55,7 +62,7 @@ test_one_at_a_time_1_an_install_right_after_the_quiet_uninstall_waits_for_it() {
   reset_install 'C:\Race'
 }
 
-test_one_at_a_time_2_three_silent_installs_into_one_folder() {
+test_one_at_a_time_5_three_silent_installs_into_one_folder() {
   local folder='C:\Three\Vantrel' i pids=()
   reset_install 'C:\Three'
   for i in 1 2 3; do
@@ -71,14 +78,11 @@ test_one_at_a_time_2_three_silent_installs_into_one_folder() {
   reset_install 'C:\Three'
 }
 
-test_one_at_a_time_3_a_killed_lock_holder_is_taken_over() {
+test_one_at_a_time_2_a_killed_lock_holder_is_taken_over() {
   local folder='C:\Killed\Vantrel' holder winpid
   reset_install 'C:\Killed'
   helpers_in_prefix
-  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_lock.exe' "$operation_lock" 300 </dev/null >"$work/lock.out" 2>&1 ) &
-  holder=$!
-  wait_until 20 grep -q held "$work/lock.out"
-  winpid=$(awk '/^held/ { print $2 }' "$work/lock.out" | tr -d '\r')
+  hold_the_lock
   rm -f "$work/killed.status"
   ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' /S --dir "$folder" </dev/null >/dev/null 2>&1
     echo $? > "$work/killed.status" ) &
@@ -90,6 +94,29 @@ test_one_at_a_time_3_a_killed_lock_holder_is_taken_over() {
   check "exit 0" [ "$(cat "$work/killed.status" 2>/dev/null)" = 0 ]
   check "the installation is complete" complete_install "$folder"
   reset_install 'C:\Killed'
+}
+
+test_one_at_a_time_3_the_quiet_uninstall_returns_only_once_its_removal_holds_the_lock() {
+  local folder='C:\Hand\Vantrel' holder winpid
+  reset_install 'C:\Hand'
+  helpers_in_prefix
+  setup /S --dir "$folder"
+  "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v RaceMarker /d held /f </dev/null >/dev/null 2>&1
+  hold_the_lock
+  rm -f "$work/starter.status"
+  ( quiet_uninstall "$folder"; echo $? > "$work/starter.status" ) &
+  sleep 3
+  check "the starter has not returned while its copy waits for the lock" [ ! -e "$work/starter.status" ]
+  check "the removal waits for the other holder" [ -f "$(cpath "$folder")/Vantrel.exe" ]
+  "$WINE" taskkill /F /PID "$winpid" </dev/null >/dev/null 2>&1
+  wait "$holder" 2>/dev/null
+  check "the starter returns once the holder is gone" wait_until 30 test -f "$work/starter.status"
+  setup /S --dir "$folder"
+  check "the install right after it exits 0" [ "$status" = 0 ]
+  check "the removal had finished before the install wrote its entry" no_marker
+  wait_until 60 no_copies_running
+  check "the installation is complete" complete_install "$folder"
+  reset_install 'C:\Hand'
 }
 
 wizard_probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }
@@ -135,7 +162,7 @@ long_folder() { # LENGTH: C:\L\aaa…\aaa… of exactly LENGTH characters
   printf '%s' "$folder"
 }
 
-test_one_at_a_time_5_folder_length_limit_in_silent_mode() {
+test_one_at_a_time_6_folder_length_limit_in_silent_mode() {
   local ok too_long
   ok=$(long_folder 247)
   too_long=$(long_folder 248)
@@ -151,7 +178,7 @@ test_one_at_a_time_5_folder_length_limit_in_silent_mode() {
   reset_install 'C:\L'
 }
 
-test_one_at_a_time_6_folder_length_limit_in_the_wizard() {
+test_one_at_a_time_7_folder_length_limit_in_the_wizard() {
   local ok too_long id pid
   ok=$(long_folder 247)
   too_long=$(long_folder 248)
