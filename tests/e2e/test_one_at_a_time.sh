@@ -79,8 +79,8 @@ test_one_at_a_time_5_three_silent_installs_into_one_folder() {
 }
 
 test_one_at_a_time_2_a_killed_lock_holder_is_taken_over() {
-  local folder='C:\Killed\Vantrel' holder winpid
-  reset_install 'C:\Killed'
+  local folder='C:\TakenOver\Vantrel' holder winpid
+  reset_install 'C:\TakenOver'
   helpers_in_prefix
   hold_the_lock
   rm -f "$work/killed.status"
@@ -88,12 +88,12 @@ test_one_at_a_time_2_a_killed_lock_holder_is_taken_over() {
     echo $? > "$work/killed.status" ) &
   sleep 3
   check "the install waits while another holds the lock" nothing_yet "$folder" "$work/killed.status"
-  "$WINE" taskkill /F /PID "$winpid" </dev/null >/dev/null 2>&1
+  kill -KILL "$holder"                 # no chance to release anything, like a power cut
   wait "$holder" 2>/dev/null
   check "the install goes on once the holder is killed" wait_until 60 test -f "$work/killed.status"
   check "exit 0" [ "$(cat "$work/killed.status" 2>/dev/null)" = 0 ]
   check "the installation is complete" complete_install "$folder"
-  reset_install 'C:\Killed'
+  reset_install 'C:\TakenOver'
 }
 
 test_one_at_a_time_3_the_quiet_uninstall_returns_only_once_its_removal_holds_the_lock() {
