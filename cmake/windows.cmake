@@ -12,6 +12,7 @@ add_library(vantrel_win32 STATIC
   src/os/win32/wide.cpp
   src/os/win32/win32_file_system.cpp
   src/os/win32/win32_shell_links.cpp
+  src/os/win32/win32_session_objects.cpp
   src/os/win32/win32_system.cpp
   src/app/payload_resource.cpp)
 target_link_libraries(vantrel_win32 PUBLIC vantrel_core)

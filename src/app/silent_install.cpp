@@ -1,10 +1,23 @@
 #include "app/silent_install.h"
 
+#include "core/text.h"
+#include "install/folder_length.h"
 #include "install/install.h"
 #include "install/location.h"
+#include "install/operation_lock.h"
 #include "install/processes.h"
 
 namespace vantrel {
+namespace {
+
+// One line, whatever names or system messages the text carries.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return text;
+}
+
+}  // namespace
 
 int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& args,
                   const std::function<void(const std::string&)>& reportLine) {
@@ -13,14 +26,19 @@ int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& ar
     // Anchored to the current folder only after targetDir has trimmed it, so
     // that the registry and the shortcuts record a path that works from anywhere.
     folder = canonicalFolder(os, targetDir(os, folder));
-    stopRunning(os, folder);
-    Status err = install(os, payload, folder, false, [](int64_t, int64_t, const std::string&) {});
+    if (folderTooLong(folder)) {
+        reportLine(oneLine(fillIn("путь к папке длиннее %d знаков (%d): Windows не сможет запустить Vantrel из %s",
+                                  {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(folder)),
+                                   folder})));
+        return 1;
+    }
+    // A removal or another install under way is waited for, then this one runs whole.
+    Status err = whileHoldingOperationLock(os, nullptr, [&]() -> Status {
+        stopRunning(os, folder);
+        return install(os, payload, folder, false, [](int64_t, int64_t, const std::string&) {});
+    });
     if (err) {
-        // One line, whatever names or system messages the text carries.
-        std::string line = err->text;
-        for (char& c : line)
-            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-        reportLine(line);
+        reportLine(oneLine(err->text));
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "core/winpath.h"
 #include "install/extraction.h"
 #include "install/location.h"
+#include "install/operation_lock.h"
 #include "install/product.h"
 #include "install/removal.h"
 
@@ -39,6 +40,49 @@ std::optional<bool> askKeepData(Platform& os, MessageBoxes& boxes, const std::st
     if (answer == box::kYes) return false;
     if (answer == box::kNo) return true;
     return std::nullopt;
+}
+
+// Starts the copy and returns once it holds the operation lock (or has
+// ended): whoever runs an install after this starter has returned, a script
+// chaining QuietUninstallString and the setup, finds the removal under way
+// and waits for it instead of overlapping with it.
+Status handOver(Platform& os, const std::string& tmp, const std::string& commandLine, uint32_t pid) {
+    auto ready = os.session.signal(product::handOverSignalName(pid));
+    if (!ready) return ready.error();
+    // The copy starts in the temporary folder: inheriting ours (the install
+    // folder, when Explorer started uninstall.exe there) would keep it from going.
+    return os.processes.startAndAwait(tmp, commandLine, os.self.tempFolder(), **ready);
+}
+
+// The copy's side of the hand-over: it holds the lock now, so its starter may go.
+void releaseStarter(Platform& os, uint32_t starter) {
+    if (starter == 0) return;
+    if (auto ready = os.session.signal(product::handOverSignalName(starter))) (*ready)->raise();
+}
+
+// Everything the copy does to the installation, under the operation lock.
+Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t starter, const std::string& dir,
+                       bool keep, bool& refused) {
+    // Lock, then signal, then wait: the starter waits for the signal and this
+    // copy for the starter, so the other order would wait on itself.
+    releaseStarter(os, starter);
+    if (starter > 0) os.processes.waitForExit(starter, kStarterWaitMs);
+    refused = !isRemovableFolder(dir);
+    if (refused) return std::nullopt;
+    return uninstall(os, payload, dir, keep);
+}
+
+void reportRemoval(Platform& os, MessageBoxes& boxes, const Status& err, const std::string& dir, bool keep) {
+    if (err) {
+        boxes.show(kTitle, err->text + "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.",
+                   box::kWarning);
+    } else if (keep && fileExists(os.fs, dir)) {
+        boxes.show(kTitle,
+                   "Vantrel удалена. Данные остались в\n" + dir + "\n\nПри повторной установке в эту папку они подхватятся.",
+                   box::kInformation);
+    } else {
+        boxes.show(kTitle, "Vantrel удалена.", box::kInformation);
+    }
 }
 
 }  // namespace
@@ -84,42 +128,33 @@ void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
         boxes.show(kTitle, "Не удалось подготовить удаление: " + err->text, box::kError);
         return;
     }
-    std::string commandLine = buildCommandLine(copyArguments(tmp, dir, keep, pid, quiet));
-    // The copy starts in the temporary folder: inheriting ours (the install
-    // folder, when Explorer started uninstall.exe there) would keep it from going.
-    if (auto err = os.processes.start(tmp, commandLine, os.self.tempFolder(), false))
+    if (auto err = handOver(os, tmp, buildCommandLine(copyArguments(tmp, dir, keep, pid, quiet)), pid))
         boxes.show(kTitle, "Не удалось запустить удаление: " + err->text, box::kError);
 }
 
 void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args) {
-    long long pid = parseDecimal(value(args, "--wait"));
-    if (pid > 0 && pid <= 0xFFFFFFFFLL) os.processes.waitForExit(uint32_t(pid), kStarterWaitMs);
+    const long long pid = parseDecimal(value(args, "--wait"));
+    const uint32_t starter = pid > 0 && pid <= 0xFFFFFFFFLL ? uint32_t(pid) : 0;
     const std::string typed = value(args, "--dir");
     const bool keep = value(args, "--keep") != "false";
     const bool quiet = flag(args, "--quiet");
     // Removed as Windows names the folder ("C:\\Apps." is C:\\Apps), and
     // checked again in that form: a spelling such as "C:\\ ." names the root.
     const std::string dir = isRemovableFolder(typed) ? canonicalFolder(os, typed) : typed;
-    if (!isRemovableFolder(dir)) {
-        if (!quiet)
-            boxes.show(kTitle,
-                       "Не удалось удалить Vantrel: папка установки не указана или не подходит для удаления («" + typed +
-                           "»).",
-                       box::kError);
+    bool ran = false, refused = false;
+    // The lock is released before any box: a box nobody answers must not hold up an install.
+    Status err = whileHoldingOperationLock(os, nullptr, [&] {
+        ran = true;
+        return removeUnderLock(os, payload, starter, dir, keep, refused);
+    });
+    if (quiet) return;
+    if (!ran || refused) {
+        std::string why = refused ? "папка установки не указана или не подходит для удаления («" + typed + "»)."
+                                  : err->text;
+        boxes.show(kTitle, "Не удалось удалить Vantrel: " + why, box::kError);
         return;
     }
-    Status err = uninstall(os, payload, dir, keep);
-    if (quiet) return;
-    if (err) {
-        boxes.show(kTitle, err->text + "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.",
-                   box::kWarning);
-    } else if (keep && fileExists(os.fs, dir)) {
-        boxes.show(kTitle,
-                   "Vantrel удалена. Данные остались в\n" + dir + "\n\nПри повторной установке в эту папку они подхватятся.",
-                   box::kInformation);
-    } else {
-        boxes.show(kTitle, "Vantrel удалена.", box::kInformation);
-    }
+    reportRemoval(os, boxes, err, dir, keep);
 }
 
 void cleanTempCopies(Platform& os) {

@@ -1,6 +1,8 @@
 #pragma once
 // The product's names and fixed places.
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vantrel::product {
@@ -19,6 +21,15 @@ inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\Curr
 // the folder holds an installation or the user data of one.
 inline constexpr std::array<const char*, 4> kInstallationMarkers = {kMainExe, "config\\settings.env",
                                                                     "data\\logs\\launcher.log", "runtime\\state.json"};
+
+// The lock that every change to an installation holds (an install, the
+// wizard's install, a removal), one per user session: two of them never overlap.
+inline std::string operationLockName() { return std::string("Local\\") + kKeyName + "-setup-operation"; }
+// Raised by a removal's temporary copy once it holds that lock, so that its
+// starter, and whoever waits for the starter, returns only after that moment.
+inline std::string handOverSignalName(uint32_t starterPid) {
+    return std::string("Local\\") + kKeyName + "-uninstall-" + std::to_string(starterPid) + "-ready";
+}
 
 // What belongs to the user: never overwritten by an install, kept by an
 // uninstall on request. Lower case, forward slashes; "/" at the end covers a folder.

@@ -16,6 +16,7 @@ struct Platform {
     Processes& processes;
     Self& self;
     ShellLinks& shell;
+    SessionObjects& session;
 };
 
 }  // namespace vantrel

@@ -55,6 +55,45 @@ public:
     virtual std::string localDate() = 0;
 };
 
+inline constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+
+// A named lock of the user's session, held by one thread of one process at a
+// time. Destroying the owner releases it, on the thread that took it; a holder
+// that ends without releasing it (killed) leaves it to the next taker at once.
+class SessionLock {
+public:
+    virtual ~SessionLock() = default;
+};
+
+enum class LockOutcome {
+    Taken,
+    TakenOver,  // its last holder ended without releasing it
+    Busy,       // still held elsewhere when the wait ran out
+};
+
+struct LockAttempt {
+    LockOutcome outcome = LockOutcome::Busy;
+    std::unique_ptr<SessionLock> lock;  // set unless Busy
+};
+
+// A named flag of the user's session: every process that opens the name sees
+// the same flag, raised once and never lowered.
+class SessionSignal {
+public:
+    virtual ~SessionSignal() = default;
+    virtual void raise() = 0;
+};
+
+// Named kernel objects that processes of one user share.
+class SessionObjects {
+public:
+    virtual ~SessionObjects() = default;
+    // Waits at most waitMs (kWaitForever: until its holder lets go) for the lock.
+    virtual Result<LockAttempt> takeLock(const std::string& name, uint32_t waitMs) = 0;
+    // Creates the signal, or opens it when another process already has.
+    virtual Result<std::unique_ptr<SessionSignal>> signal(const std::string& name) = 0;
+};
+
 class Processes {
 public:
     virtual ~Processes() = default;
@@ -70,6 +109,10 @@ public:
     // Starts program detached with the given command line and folder.
     virtual Status start(const std::string& program, const std::string& commandLine,
                          const std::string& workFolder, bool nullStdio) = 0;
+    // Starts program as start does (standard streams inherited), then waits,
+    // without a limit, until it has raised ready or ended.
+    virtual Status startAndAwait(const std::string& program, const std::string& commandLine,
+                                 const std::string& workFolder, SessionSignal& ready) = 0;
     virtual uint32_t currentId() = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/text_calls.h"
 #include "ui/wizard_state.h"
 #include "wizard/decisions.h"
+#include "wizard/install_task.h"
 #include "wizard/layout.h"
 #include "wizard/wrap.h"
 
@@ -24,6 +25,8 @@ namespace layout = wizard_layout;
 
 constexpr UINT kProgressMessage = WM_APP + 1;
 constexpr UINT kDoneMessage = WM_APP + 2;
+// wParam 1: another install or a removal holds the lock; 0: the task has it now.
+constexpr UINT kWaitingMessage = WM_APP + 3;
 constexpr int kIdOk = 1, kIdCancel = 2, kIdBrowse = 10, kIdEdit = 11;
 
 Procedure<HRESULT WINAPI(LPVOID, DWORD)> pCoInitializeEx(ole32, "CoInitializeEx");
@@ -106,11 +109,18 @@ void enablePage(BOOL enabled) {
     for (HWND h : {wiz.edit, wiz.browse, wiz.desktop, wiz.start, wiz.ok, wiz.cancel}) pEnableWindow(h, enabled);
 }
 
+constexpr const char* kInstallingText = "Устанавливаю…";
+constexpr const char* kWaitingText = "Ожидаю завершения другой установки или удаления…";
+
+// On its own thread: it waits there for another operation, so the window stays
+// responsive, and reaches the window only through posted messages.
 void installTask(std::string folder, bool desktop, HWND hwnd) {
-    Status err = install(*session.os, session.payload, folder, desktop,
-                         [hwnd](int64_t done, int64_t total, const std::string&) {
-                             pPostMessageW(hwnd, kProgressMessage, WPARAM(done), LPARAM(total));
-                         });
+    Status err = runInstallTask(
+        *session.os, session.payload, folder, desktop,
+        [hwnd](int64_t done, int64_t total, const std::string&) {
+            pPostMessageW(hwnd, kProgressMessage, WPARAM(done), LPARAM(total));
+        },
+        [hwnd](TaskState state) { pPostMessageW(hwnd, kWaitingMessage, state == TaskState::Waiting, 0); });
     wiz.err = err;
     pPostMessageW(hwnd, kDoneMessage, 0, 0);
 }
@@ -122,7 +132,7 @@ void begin() {
     wiz.busy = true;
     enablePage(FALSE);
     pShowWindow(wiz.bar, SW_SHOW);
-    setText(wiz.state, "Устанавливаю…");
+    setText(wiz.state, kInstallingText);
     bool desktop = checked(wiz.desktop);
     std::thread(installTask, *folder, desktop, wiz.hwnd).detach();
 }
@@ -178,6 +188,9 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case kDoneMessage:
             finish();
+            return 0;
+        case kWaitingMessage:
+            setText(wiz.state, wParam ? kWaitingText : kInstallingText);
             return 0;
         default:
             return pDefWindowProcW(hwnd, message, wParam, lParam);

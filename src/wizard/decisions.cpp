@@ -1,6 +1,7 @@
 #include "wizard/decisions.h"
 
 #include "core/text.h"
+#include "install/folder_length.h"
 #include "install/location.h"
 #include "install/processes.h"
 #include "install/product.h"
@@ -46,6 +47,14 @@ std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const
         return std::nullopt;
     }
     folder = canonicalFolder(os, folder);
+    if (folderTooLong(folder)) {
+        boxes.show(kTitle,
+                   fillIn("Путь к папке длиннее %d знаков (в этом %d): Windows не сможет запустить Vantrel из такой "
+                          "папки.\n\nВыберите папку с путём покороче.",
+                          {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(folder))}),
+                   box::kWarning);
+        return std::nullopt;
+    }
     if (!runningIn(os, folder).empty()) {
         if (boxes.show(kTitle,
                        "Vantrel сейчас запущена из этой папки. Закрыть её и продолжить?\n\nИдущие генерации прервутся.",

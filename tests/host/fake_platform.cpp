@@ -336,12 +336,68 @@ void FakeProcesses::terminate(uint32_t pid, uint32_t waitMs) {
 void FakeProcesses::waitForExit(uint32_t pid, uint32_t waitMs) {
     if (!exists(pid)) return;
     log.push_back("wait " + std::to_string(pid) + " " + std::to_string(waitMs));
+    if (onWaitForExit) onWaitForExit();
 }
 
 Status FakeProcesses::start(const std::string& program, const std::string& commandLine,
                             const std::string& workFolder, bool nullStdio) {
     log.push_back("start " + program + " | " + commandLine + " | " + workFolder + (nullStdio ? " | null" : ""));
     return startError ? Status{*startError} : Status{};
+}
+
+Status FakeProcesses::startAndAwait(const std::string& program, const std::string& commandLine,
+                                    const std::string& workFolder, SessionSignal& ready) {
+    if (Status err = start(program, commandLine, workFolder, false)) return err;
+    awaited.push_back(static_cast<FakeSessionSignal&>(ready).name);
+    return std::nullopt;
+}
+
+namespace {
+
+class FakeSessionLock : public SessionLock {
+public:
+    FakeSessionLock(FakeSessionObjects& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+    ~FakeSessionLock() override {
+        owner_.held.erase(name_);
+        owner_.log.push_back("release " + name_);
+    }
+
+private:
+    FakeSessionObjects& owner_;
+    std::string name_;
+};
+
+}  // namespace
+
+void FakeSessionSignal::raise() {
+    owner.raised.insert(name);
+    owner.log.push_back("raise " + name);
+}
+
+Result<LockAttempt> FakeSessionObjects::takeLock(const std::string& name, uint32_t waitMs) {
+    log.push_back("take " + name + " " + std::to_string(waitMs));
+    if (failLock) return failure(*failLock);
+    // Another thread of ours: a Win32 mutex makes it wait as for another
+    // process, and a host test has no second thread to let go of it.
+    if (holds(name)) return waitMs == 0 ? Result<LockAttempt>(LockAttempt{}) : fail("fake: waits for itself");
+    auto other = others.find(name);
+    if (other != others.end() && other->second == Other::Holds) {
+        if (waitMs == 0) return LockAttempt{};
+        if (onWait) onWait();
+        other = others.find(name);  // onWait may have changed who holds it
+    }
+    LockOutcome outcome = LockOutcome::Taken;
+    if (other != others.end()) {
+        if (other->second == Other::Died) outcome = LockOutcome::TakenOver;
+        others.erase(other);
+    }
+    held.insert(name);
+    return LockAttempt{outcome, std::make_unique<FakeSessionLock>(*this, name)};
+}
+
+Result<std::unique_ptr<SessionSignal>> FakeSessionObjects::signal(const std::string& name) {
+    log.push_back("signal " + name);
+    return std::unique_ptr<SessionSignal>(std::make_unique<FakeSessionSignal>(*this, name));
 }
 
 std::string FakeSelf::absolutePath(const std::string& path) {

@@ -126,6 +126,15 @@ public:
     std::string localDate() override { return date; }
 };
 
+class FakeSessionObjects;
+
+struct FakeSessionSignal : SessionSignal {
+    FakeSessionSignal(FakeSessionObjects& o, std::string n) : owner(o), name(std::move(n)) {}
+    void raise() override;
+    FakeSessionObjects& owner;
+    std::string name;
+};
+
 struct FakeProcess {
     uint32_t pid;
     std::string path;
@@ -146,7 +155,32 @@ public:
     void waitForExit(uint32_t pid, uint32_t waitMs) override;
     Status start(const std::string& program, const std::string& commandLine, const std::string& workFolder,
                  bool nullStdio) override;
+    // Logged as start is; the started program is not run, so the wait ends at once.
+    Status startAndAwait(const std::string& program, const std::string& commandLine, const std::string& workFolder,
+                         SessionSignal& ready) override;
+    std::vector<std::string> awaited;  // names of the signals startAndAwait waited for
+    std::function<void()> onWaitForExit;  // runs when waitForExit waits
     uint32_t currentId() override { return self; }
+};
+
+// Named locks and signals of the session. A lock is held by one of ours (a
+// live FakeSessionLock) or by another process (others); as with a Win32
+// mutex, a wait for a lock held elsewhere lasts until its holder lets go,
+// which here happens at once: the other process finishes (or, dying, leaves
+// it abandoned) when someone waits for it.
+class FakeSessionObjects : public SessionObjects {
+public:
+    enum class Other { Holds, Died };
+    std::map<std::string, Other> others;  // by name: held by another process
+    std::set<std::string> held;           // by name: held by one of ours
+    std::set<std::string> raised;         // signals raised
+    std::vector<std::string> log;         // "take NAME 0", "release NAME", "signal NAME", "raise NAME"
+    std::function<void()> onWait;         // runs while a take waits, before the holder lets go
+    std::optional<Error> failLock;        // every take fails with it
+    bool holds(const std::string& name) const { return held.count(name) > 0; }
+
+    Result<LockAttempt> takeLock(const std::string& name, uint32_t waitMs) override;
+    Result<std::unique_ptr<SessionSignal>> signal(const std::string& name) override;
 };
 
 class FakeSelf : public Self {
@@ -201,7 +235,8 @@ public:
     FakeProcesses processes;
     FakeSelf self;
     FakeShellLinks shell;
-    Platform os{fs, drives, registry, env, clock, processes, self, shell};
+    FakeSessionObjects session;
+    Platform os{fs, drives, registry, env, clock, processes, self, shell, session};
 };
 
 }  // namespace vantrel::testing

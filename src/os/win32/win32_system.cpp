@@ -8,6 +8,7 @@
 
 #include "core/winpath.h"
 #include "os/win32/unique_handle.h"
+#include "os/win32/win32_session_objects.h"
 #include "os/win32/wide.h"
 
 namespace vantrel::win32 {
@@ -124,8 +125,11 @@ void Win32Processes::waitForExit(uint32_t pid, uint32_t waitMs) {
     if (process) ::WaitForSingleObject(process.get(), waitMs);
 }
 
-Status Win32Processes::start(const std::string& program, const std::string& commandLine,
-                             const std::string& workFolder, bool nullStdio) {
+namespace {
+
+// CreateProcessW for start and startAndAwait: the new process's handle, or the error.
+Result<Handle> launchDetached(const std::string& program, const std::string& commandLine,
+                              const std::string& workFolder, bool nullStdio) {
     std::wstring app = wide(program), line = wide(commandLine), folder = wide(workFolder);
     STARTUPINFOEXW info{};
     info.StartupInfo.cb = sizeof info;
@@ -160,9 +164,27 @@ Status Win32Processes::start(const std::string& program, const std::string& comm
                                folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &pi);
     DWORD code = ::GetLastError();
     if (info.lpAttributeList) ::DeleteProcThreadAttributeList(info.lpAttributeList);
-    if (!ok) return systemError(code);
+    if (!ok) return failure(systemError(code));
     ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    return Handle(pi.hProcess);
+}
+
+}  // namespace
+
+Status Win32Processes::start(const std::string& program, const std::string& commandLine,
+                             const std::string& workFolder, bool nullStdio) {
+    auto process = launchDetached(program, commandLine, workFolder, nullStdio);
+    if (!process) return process.error();
+    return std::nullopt;
+}
+
+Status Win32Processes::startAndAwait(const std::string& program, const std::string& commandLine,
+                                     const std::string& workFolder, SessionSignal& ready) {
+    auto process = launchDetached(program, commandLine, workFolder, false);
+    if (!process) return process.error();
+    // Whichever comes first: the signal, or the end of a process that never raised it.
+    HANDLE either[] = {static_cast<Win32SessionSignal&>(ready).handle(), process->get()};
+    ::WaitForMultipleObjects(2, either, FALSE, INFINITE);
     return std::nullopt;
 }
 

@@ -36,6 +36,9 @@ public:
     void waitForExit(uint32_t pid, uint32_t waitMs) override;
     Status start(const std::string& program, const std::string& commandLine, const std::string& workFolder,
                  bool nullStdio) override;
+    // ready must be a Win32SessionSignal.
+    Status startAndAwait(const std::string& program, const std::string& commandLine, const std::string& workFolder,
+                         SessionSignal& ready) override;
     uint32_t currentId() override;
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+// How long an install folder may be. Windows starts no program whose path
+// reaches MAX_PATH (260 UTF-16 units with the terminating NUL), nor one whose
+// working folder does, so the shortcuts and the launch after the wizard need
+// folder\Vantrel.exe below it. Inside the folder, deeper paths are fine: every
+// file call uses the extended-length form.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "install/product.h"
+
+namespace vantrel {
+
+inline constexpr size_t kMaxPath = 260;
+// 260 - 1 (NUL) - 12 ("\Vantrel.exe") = 247.
+inline constexpr size_t kMaxInstallFolderLength =
+    kMaxPath - 1 - (1 + std::string_view(product::kMainExe).size());
+
+// The folder's length as Windows counts it: UTF-16 units.
+size_t folderLength(const std::string& folder);
+// Whether the application could not be started from folder (the final, resolved folder).
+inline bool folderTooLong(const std::string& folder) { return folderLength(folder) > kMaxInstallFolderLength; }
+
+}  // namespace vantrel

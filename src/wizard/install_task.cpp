@@ -1,0 +1,23 @@
+#include "wizard/install_task.h"
+
+#include "install/install.h"
+#include "install/operation_lock.h"
+
+namespace vantrel {
+
+Status runInstallTask(Platform& os, std::span<const uint8_t> payload, const std::string& folder, bool desktop,
+                      const ProgressFunc& progress, const std::function<void(TaskState)>& state) {
+    bool waited = false;
+    return whileHoldingOperationLock(
+        os,
+        [&] {
+            waited = true;
+            state(TaskState::Waiting);
+        },
+        [&] {
+            if (waited) state(TaskState::Installing);
+            return install(os, payload, folder, desktop, progress);
+        });
+}
+
+}  // namespace vantrel
