@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/winpath.h"
+#include "os/win32/dll/kernel32.h"
 #include "os/win32/unique_handle.h"
 #include "os/win32/wide.h"
 
@@ -131,6 +132,7 @@ Status Win32Processes::start(const std::string& program, const std::string& comm
     info.StartupInfo.cb = sizeof info;
     FileHandle nullDevice;
     std::vector<char> attributeStorage;
+    AttributeList attributes;  // deleted before its storage goes
     DWORD flags = DETACHED_PROCESS;
     BOOL inherit = FALSE;
     if (nullStdio) {
@@ -146,9 +148,9 @@ Status Win32Processes::start(const std::string& program, const std::string& comm
             attributeStorage.resize(size);
             auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
             HANDLE handles[] = {nullDevice.get()};
-            if (::InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-                ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles,
-                                            nullptr, nullptr)) {
+            if (::InitializeProcThreadAttributeList(list, 1, 0, &size)) attributes = AttributeList(list);
+            if (attributes && ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                                          sizeof handles, nullptr, nullptr)) {
                 info.lpAttributeList = list;
                 flags |= EXTENDED_STARTUPINFO_PRESENT;
                 inherit = TRUE;
@@ -159,10 +161,8 @@ Status Win32Processes::start(const std::string& program, const std::string& comm
     BOOL ok = ::CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, inherit, flags, nullptr,
                                folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &pi);
     DWORD code = ::GetLastError();
-    if (info.lpAttributeList) ::DeleteProcThreadAttributeList(info.lpAttributeList);
+    Handle process(pi.hProcess), thread(pi.hThread);  // started detached: nothing here waits for it
     if (!ok) return systemError(code);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
     return std::nullopt;
 }
 
@@ -203,11 +203,8 @@ std::string Win32Self::executablePath() {
 }
 
 std::string Win32Self::tempFolder() {
-    using GetTempPath2Fn = DWORD WINAPI(DWORD, LPWSTR);
-    auto getTempPath2 = reinterpret_cast<GetTempPath2Fn*>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
     wchar_t buffer[MAX_PATH + 2];
-    DWORD n = getTempPath2 ? getTempPath2(MAX_PATH + 1, buffer) : ::GetTempPathW(MAX_PATH + 1, buffer);
+    DWORD n = pGetTempPath2W.present() ? pGetTempPath2W(MAX_PATH + 1, buffer) : ::GetTempPathW(MAX_PATH + 1, buffer);
     if (n == 0 || n > MAX_PATH + 1) return "";
     // Cleaning drops the trailing backslash except at a drive root.
     return winpath::clean(narrow(buffer, n));
