@@ -8,6 +8,9 @@ set(vantrel_link_options -static -static-libgcc -static-libstdc++ -municode -Wl,
 list(APPEND vantrel_link_options -Wl,--gc-sections)
 
 add_library(vantrel_win32 STATIC
+  src/os/win32/dll/kernel32.cpp
+  src/os/win32/dll/ole32.cpp
+  src/os/win32/dll/shell32.cpp
   src/os/win32/late_binding.cpp
   src/os/win32/wide.cpp
   src/os/win32/win32_file_system.cpp

@@ -1,39 +1,14 @@
 #include "install/shortcuts.h"
 
 #include "core/text.h"
-#include "core/winpath.h"
 #include "install/product.h"
 
 namespace vantrel {
 namespace {
 
-bool failed(int32_t hr) { return hr < 0; }
-
-Error hresultError(int32_t hr) { return makeError("HRESULT 0x" + formatHex8(static_cast<uint32_t>(hr))); }
-
 bool isNameChar(char c) {
     return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-
-// Undoes what a link session set up, in reverse order, on every way out.
-class LinkSession {
-public:
-    explicit LinkSession(ShellLinks& shell) : shell_(shell) { shell_.comInitialize(); }
-    ~LinkSession() {
-        if (persist_) shell_.releasePersistFile();
-        if (link_) shell_.releaseShellLink();
-        shell_.comUninitialize();
-    }
-    LinkSession(const LinkSession&) = delete;
-    LinkSession& operator=(const LinkSession&) = delete;
-    void haveLink() { link_ = true; }
-    void havePersist() { persist_ = true; }
-
-private:
-    ShellLinks& shell_;
-    bool link_ = false;
-    bool persist_ = false;
-};
 
 }  // namespace
 
@@ -78,21 +53,12 @@ std::string startMenuDir(Platform& os) {
 std::string desktopDir(Platform& os) { return knownFolder(os, KnownFolder::Desktop, "${USERPROFILE}\\Desktop"); }
 
 Status shortcut(Platform& os, const std::string& lnk, const std::string& target, const std::string& workdir) {
-    ShellLinks& shell = os.shell;
-    LinkSession session(shell);
-    if (int32_t hr = shell.createShellLink(); failed(hr))
-        return makeError("CoCreateInstance(ShellLink): HRESULT 0x" + formatHex8(static_cast<uint32_t>(hr)));
-    session.haveLink();
-    int32_t hr = shell.setPath(target);
-    if (!failed(hr)) hr = shell.setWorkingDirectory(workdir);
-    if (!failed(hr)) hr = shell.setDescription(product::kDisplayName);
-    if (!failed(hr)) hr = shell.setIconLocation(target, 0);
-    if (failed(hr)) return hresultError(hr);
-    if (hr = shell.queryPersistFile(); failed(hr)) return hresultError(hr);
-    session.havePersist();
-    os.fs.makeFolders(winpath::parent(lnk));
-    if (hr = shell.save(lnk, true); failed(hr)) return hresultError(hr);
-    return std::nullopt;
+    auto failure = os.shell.save(lnk, Shortcut{target, workdir, product::kDisplayName, target, 0});
+    if (!failure) return std::nullopt;
+    std::string text = "HRESULT 0x" + formatHex8(static_cast<uint32_t>(failure->hresult));
+    // Only a link object that could not be made says so; every later step gives the bare code.
+    if (failure->step == LinkStep::CreateObject) text = "CoCreateInstance(ShellLink): " + text;
+    return makeError(text);
 }
 
 }  // namespace vantrel

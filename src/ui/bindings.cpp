@@ -2,8 +2,7 @@
 
 namespace vantrel::ui {
 
-SystemLibrary user32(L"user32.dll"), gdi32(L"gdi32.dll"), shell32(L"shell32.dll"), ole32(L"ole32.dll"),
-    comctl32(L"comctl32.dll"), kernel32(L"kernel32.dll");
+SystemLibrary user32(L"user32.dll"), gdi32(L"gdi32.dll"), comctl32(L"comctl32.dll");
 
 void preloadUiDependencies() {
     static SystemLibrary msimg32(L"msimg32.dll");
@@ -45,11 +44,7 @@ VANTREL_BIND(gdi32, CreateSolidBrush);
 VANTREL_BIND(gdi32, SetBkMode);
 VANTREL_BIND(gdi32, SetTextColor);
 
-VANTREL_BIND(shell32, SHBrowseForFolderW);
-VANTREL_BIND(shell32, SHGetPathFromIDListW);
-VANTREL_BIND(ole32, CoTaskMemFree);
 VANTREL_BIND(comctl32, InitCommonControlsEx);
-VANTREL_BIND(kernel32, GetModuleHandleW);
 
 #undef VANTREL_BIND
 

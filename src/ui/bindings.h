@@ -1,11 +1,16 @@
 #pragma once
 // The user-interface procedures, bound on first use from the system directory.
 // Each library global is named after its DLL, each procedure global is p + its
-// Windows name.
+// Windows name. The libraries only the user interface calls have their tables
+// here; shell32, ole32 and kernel32, which the Windows layer calls too, have
+// theirs in os/win32/dll, one table per library.
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include "os/win32/dll/kernel32.h"
+#include "os/win32/dll/ole32.h"
+#include "os/win32/dll/shell32.h"
 #include "os/win32/late_binding.h"
 
 namespace vantrel::ui {
@@ -13,7 +18,7 @@ namespace vantrel::ui {
 using win32::Procedure;
 using win32::SystemLibrary;
 
-extern SystemLibrary user32, gdi32, shell32, ole32, comctl32, kernel32;
+extern SystemLibrary user32, gdi32, comctl32;
 
 // Loads, from the system directory, the libraries that the UI libraries import
 // by name, before they are needed: the loader then finds them loaded and never
@@ -56,10 +61,11 @@ extern Procedure<HBRUSH WINAPI(COLORREF)> pCreateSolidBrush;
 extern Procedure<int WINAPI(HDC, int)> pSetBkMode;
 extern Procedure<COLORREF WINAPI(HDC, COLORREF)> pSetTextColor;
 
-extern Procedure<PIDLIST_ABSOLUTE WINAPI(LPBROWSEINFOW)> pSHBrowseForFolderW;
-extern Procedure<BOOL WINAPI(PCIDLIST_ABSOLUTE, LPWSTR)> pSHGetPathFromIDListW;
-extern Procedure<void WINAPI(LPVOID)> pCoTaskMemFree;
 extern Procedure<BOOL WINAPI(const INITCOMMONCONTROLSEX*)> pInitCommonControlsEx;
-extern Procedure<HMODULE WINAPI(LPCWSTR)> pGetModuleHandleW;
+
+using win32::pCoInitializeEx;
+using win32::pGetModuleHandleW;
+using win32::pSHBrowseForFolderW;
+using win32::pSHGetPathFromIDListW;
 
 }  // namespace vantrel::ui

@@ -8,8 +8,10 @@
 
 #include "install/install.h"
 #include "install/location.h"
+#include "os/win32/com.h"
 #include "os/win32/wide.h"
 #include "ui/bindings.h"
+#include "ui/device_context.h"
 #include "ui/message_boxes_win32.h"
 #include "ui/text_calls.h"
 #include "ui/wizard_state.h"
@@ -28,8 +30,6 @@ constexpr UINT kDoneMessage = WM_APP + 2;
 // wParam 1: another install or a removal holds the lock; 0: the task has it now.
 constexpr UINT kWaitingMessage = WM_APP + 3;
 constexpr int kIdOk = 1, kIdCancel = 2, kIdBrowse = 10, kIdEdit = 11;
-
-Procedure<HRESULT WINAPI(LPVOID, DWORD)> pCoInitializeEx(ole32, "CoInitializeEx");
 
 // What the window procedure needs besides wiz: set once by runWizard.
 struct Session {
@@ -54,7 +54,8 @@ HWND ctl(const char* className, const std::string& text, uint32_t style, int32_t
 // Runs work with a measure of text widths in font, on the window's device context.
 template <typename Work>
 auto withTextMeasure(HFONT font, Work work) {
-    HDC dc = pGetDC(wiz.hwnd);
+    WindowDc owned = windowDc(wiz.hwnd);
+    HDC dc = owned.get().dc;
     HGDIOBJ old = pSelectObject(dc, font);
     auto result = work(TextMeasure([dc](const std::u16string& candidate) {
         SIZE size{0, 0};
@@ -62,7 +63,6 @@ auto withTextMeasure(HFONT font, Work work) {
         return int32_t(size.cx);
     }));
     pSelectObject(dc, old);
-    pReleaseDC(wiz.hwnd, dc);
     return result;
 }
 
@@ -97,12 +97,11 @@ void browseFolder() {
     info.pszDisplayName = display;
     info.lpszTitle = title;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE item = pSHBrowseForFolderW(&info);
+    win32::CoTaskMem<PIDLIST_ABSOLUTE> item(pSHBrowseForFolderW(&info));
     if (!item) return;
     wchar_t path[MAX_PATH] = {};
-    if (pSHGetPathFromIDListW(item, path))
+    if (pSHGetPathFromIDListW(item.get(), path))
         setText(wiz.edit, targetDir(*session.os, win32::narrow(path, wcslen(path))));
-    pCoTaskMemFree(item);
 }
 
 void enablePage(BOOL enabled) {

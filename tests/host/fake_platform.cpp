@@ -410,22 +410,28 @@ std::optional<std::string> FakeShellLinks::knownFolderPath(KnownFolder id) {
     return it->second;
 }
 
-int32_t FakeShellLinks::call(const std::string& method, const std::string& arg) {
-    calls.push_back(arg.empty() ? method : method + " " + arg);
-    pending_[method] = arg;
-    auto it = results.find(method);
-    return it == results.end() ? 0 : it->second;
-}
+// What the shell's link object answers when the link's folder is not there.
+constexpr int32_t kLinkFolderMissing = int32_t(0x80070003);
 
-int32_t FakeShellLinks::save(const std::string& path, bool remember) {
-    int32_t hr = call("Save", path + (remember ? " remember" : ""));
-    if (path == failSaveOf) hr = int32_t(0x80070005);
-    if (hr >= 0) {
-        if (fs) fs->addFile(path, "lnk");
-        saved[path] = pending_["SetPath"] + "|" + pending_["SetWorkingDirectory"] + "|" +
-                      pending_["SetDescription"] + "|" + pending_["SetIconLocation"];
+// Steps in the Windows layer's order: the first failing one ends the write,
+// and the link's parent folders are made only once every step before Save
+// has succeeded; Save then needs that folder, as the shell's link object does.
+std::optional<LinkFailure> FakeShellLinks::save(const std::string& linkPath, const Shortcut& link) {
+    for (LinkStep step : {LinkStep::CreateObject, LinkStep::SetPath, LinkStep::SetWorkingDirectory,
+                          LinkStep::SetDescription, LinkStep::SetIconLocation, LinkStep::QueryPersistFile}) {
+        auto it = results.find(step);
+        if (it != results.end() && it->second < 0) return LinkFailure{step, it->second};
     }
-    return hr;
+    std::string parent = winpath::parent(linkPath);
+    if (fs) fs->makeFolders(parent);
+    auto it = results.find(LinkStep::Save);
+    int32_t hr = it == results.end() ? 0 : it->second;
+    if (linkPath == failSaveOf) hr = int32_t(0x80070005);
+    if (hr >= 0 && fs && !(fs->stat(parent) && fs->stat(parent)->isFolder)) hr = kLinkFolderMissing;
+    if (hr < 0) return LinkFailure{LinkStep::Save, hr};
+    if (fs) fs->addFile(linkPath, "lnk");
+    saved[linkPath] = link;
+    return std::nullopt;
 }
 
 FakeMachine::FakeMachine() {

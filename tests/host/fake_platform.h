@@ -1,8 +1,8 @@
 #pragma once
 // An in-memory machine for the host tests: a case-insensitive Windows file
 // system with locked and read-only files and links, drives, registry,
-// environment, processes, a clock that only records, and a shell whose COM
-// calls are logged and can be made to fail.
+// environment, processes, a clock that only records, and a shell that keeps
+// the links written and can be made to fail at any step of writing one.
 #include <functional>
 #include <map>
 #include <mutex>
@@ -196,31 +196,14 @@ public:
 class FakeShellLinks : public ShellLinks {
 public:
     std::map<KnownFolder, std::string> folders;
-    std::map<std::string, int32_t> results;  // method name -> HRESULT it returns
-    std::string failSaveOf;                  // Save of this path fails with E_ACCESSDENIED
-    std::vector<std::string> calls;          // "setPath C:\\x", "release link", ...
-    std::map<std::string, std::string> saved;  // link path -> "target|workdir|description|icon,index"
+    std::map<LinkStep, int32_t> results;       // a step -> the HRESULT it returns (S_FALSE and up succeed)
+    std::string failSaveOf;                    // Save of this path fails with E_ACCESSDENIED
+    std::map<std::string, Shortcut> saved;     // link path -> what the link was written with
 
     std::optional<std::string> knownFolderPath(KnownFolder id) override;
-    void comInitialize() override { calls.push_back("CoInitializeEx"); }
-    void comUninitialize() override { calls.push_back("CoUninitialize"); }
-    int32_t createShellLink() override { return call("CoCreateInstance", ""); }
-    int32_t setPath(const std::string& p) override { return call("SetPath", p); }
-    int32_t setWorkingDirectory(const std::string& f) override { return call("SetWorkingDirectory", f); }
-    int32_t setDescription(const std::string& t) override { return call("SetDescription", t); }
-    int32_t setIconLocation(const std::string& p, int i) override {
-        return call("SetIconLocation", p + "," + std::to_string(i));
-    }
-    int32_t queryPersistFile() override { return call("QueryInterface", "IPersistFile"); }
-    int32_t save(const std::string& path, bool remember) override;
-    void releasePersistFile() override { calls.push_back("Release IPersistFile"); }
-    void releaseShellLink() override { calls.push_back("Release IShellLinkW"); }
+    std::optional<LinkFailure> save(const std::string& linkPath, const Shortcut& link) override;
 
     FakeFileSystem* fs = nullptr;
-
-private:
-    int32_t call(const std::string& method, const std::string& arg);
-    std::map<std::string, std::string> pending_;
 };
 
 // The whole fake machine: C: fixed and empty, the current user's folders set.

@@ -66,8 +66,8 @@ TEST(Install, FreshInstallWritesFilesUninstallerKeyAndStartMenuLink) {
     EXPECT_EQ(key.size(), 12u);
     EXPECT_EQ(key["EstimatedSize"].number, (4096u + 6 + 8 + 2048) / 1024);
     EXPECT_EQ(key["InstallDate"].text, "20261215");
-    EXPECT_EQ(m.shell.saved[kStartMenuLink],
-              "C:\\Apps\\Vantrel\\Vantrel.exe|C:\\Apps\\Vantrel|Vantrel|C:\\Apps\\Vantrel\\Vantrel.exe,0");
+    EXPECT_EQ(m.shell.saved[kStartMenuLink], (Shortcut{"C:\\Apps\\Vantrel\\Vantrel.exe", "C:\\Apps\\Vantrel", "Vantrel",
+                                                       "C:\\Apps\\Vantrel\\Vantrel.exe", 0}));
     EXPECT_EQ(m.shell.saved.count(kDesktopLink), 0u);
 }
 
@@ -118,7 +118,7 @@ TEST(Install, FailuresCarryTheMessageOfTheirStep) {
          "uninstall.exe: Не удаётся найти указанный файл", false},
         {"registry", [](FakeMachine& m) { m.registry.failCreate = true; }, "запись в реестр: Отказано в доступе",
          false},
-        {"start menu", [](FakeMachine& m) { m.shell.results["Save"] = int32_t(0x80070005); },
+        {"start menu", [](FakeMachine& m) { m.shell.results[LinkStep::Save] = int32_t(0x80070005); },
          "ярлык в меню «Пуск»: HRESULT 0x80070005", true},
     };
     for (auto& c : cases) {

@@ -7,7 +7,6 @@ namespace vantrel {
 namespace {
 
 using testing::FakeMachine;
-using Calls = std::vector<std::string>;
 
 TEST(KnownFolders, FallBackToTheEnvironment) {
     FakeMachine m;
@@ -29,50 +28,59 @@ TEST(KnownFolders, ExpansionForms) {
     EXPECT_EQ(expandVariables(m.env, "${A"), "${A");
 }
 
-TEST(Shortcut, MakesTheCallsInOrderAndCleansUp) {
+TEST(Shortcut, SavesTheLinkThatStartsTheTargetInItsFolder) {
     FakeMachine m;
     std::string lnk = "C:\\Users\\u\\Desktop\\New\\Vantrel.lnk";
+    m.fs.addFile(lnk, "an older link");
     EXPECT_FALSE(shortcut(m.os, lnk, "D:\\Apps\\Vantrel\\Vantrel.exe", "D:\\Apps\\Vantrel"));
-    EXPECT_EQ(m.shell.calls, (Calls{"CoInitializeEx", "CoCreateInstance", "SetPath D:\\Apps\\Vantrel\\Vantrel.exe",
-                                    "SetWorkingDirectory D:\\Apps\\Vantrel", "SetDescription Vantrel",
-                                    "SetIconLocation D:\\Apps\\Vantrel\\Vantrel.exe,0", "QueryInterface IPersistFile",
-                                    "Save " + lnk + " remember", "Release IPersistFile", "Release IShellLinkW",
-                                    "CoUninitialize"}));
-    EXPECT_TRUE(m.fs.stat("C:\\Users\\u\\Desktop\\New")->isFolder) << "the missing parent is made before saving";
+    EXPECT_EQ(m.shell.saved, (std::map<std::string, Shortcut>{
+                                 {lnk, {"D:\\Apps\\Vantrel\\Vantrel.exe", "D:\\Apps\\Vantrel", "Vantrel",
+                                        "D:\\Apps\\Vantrel\\Vantrel.exe", 0}}}));
+    EXPECT_EQ(m.fs.read(lnk), "lnk") << "an existing link is replaced";
+    EXPECT_TRUE(m.fs.stat("C:\\Users\\u\\Desktop\\New")->isFolder);
 }
 
-TEST(Shortcut, FailuresStopAtTheFirstFailingCall) {
+TEST(Shortcut, EachFailingStepGivesItsTextAndWritesNothing) {
     struct Case {
-        const char* failing;
+        LinkStep step;
         int32_t hr;
         const char* text;
-        Calls tail;  // the calls after the failing one
+        bool folderMade;  // the link's folder is made only right before the file is written
     } cases[] = {
-        {"CoCreateInstance", int32_t(0x80040154), "CoCreateInstance(ShellLink): HRESULT 0x80040154",
-         {"CoUninitialize"}},
-        {"SetPath", int32_t(0x80070057), "HRESULT 0x80070057", {"Release IShellLinkW", "CoUninitialize"}},
-        {"SetIconLocation", int32_t(0x80004005), "HRESULT 0x80004005", {"Release IShellLinkW", "CoUninitialize"}},
-        {"QueryInterface", int32_t(0x80004002), "HRESULT 0x80004002", {"Release IShellLinkW", "CoUninitialize"}},
-        {"Save", int32_t(0x80070005), "HRESULT 0x80070005",
-         {"Release IPersistFile", "Release IShellLinkW", "CoUninitialize"}},
+        {LinkStep::CreateObject, int32_t(0x80040154), "CoCreateInstance(ShellLink): HRESULT 0x80040154", false},
+        {LinkStep::SetPath, int32_t(0x80070057), "HRESULT 0x80070057", false},
+        {LinkStep::SetWorkingDirectory, int32_t(0x80070057), "HRESULT 0x80070057", false},
+        {LinkStep::SetDescription, int32_t(0x8007000E), "HRESULT 0x8007000E", false},
+        {LinkStep::SetIconLocation, int32_t(0x80004005), "HRESULT 0x80004005", false},
+        {LinkStep::QueryPersistFile, int32_t(0x80004002), "HRESULT 0x80004002", false},
+        {LinkStep::Save, int32_t(0x80070005), "HRESULT 0x80070005", true},
     };
     for (auto& c : cases) {
         FakeMachine m;
-        m.shell.results[c.failing] = c.hr;
+        m.shell.results[c.step] = c.hr;
         auto err = shortcut(m.os, "C:\\x\\Vantrel.lnk", "D:\\V\\Vantrel.exe", "D:\\V");
-        ASSERT_TRUE(err) << c.failing;
+        ASSERT_TRUE(err) << c.text;
         EXPECT_EQ(err->text, c.text);
-        auto at = std::find_if(m.shell.calls.begin(), m.shell.calls.end(),
-                               [&](auto& s) { return s.starts_with(c.failing); });
-        ASSERT_NE(at, m.shell.calls.end());
-        EXPECT_EQ(Calls(at + 1, m.shell.calls.end()), c.tail) << c.failing;
+        EXPECT_TRUE(m.shell.saved.empty()) << c.text;
+        EXPECT_FALSE(m.fs.exists("C:\\x\\Vantrel.lnk")) << c.text;
+        EXPECT_EQ(m.fs.exists("C:\\x"), c.folderMade) << c.text;
     }
+}
+
+TEST(Shortcut, AFolderThatCannotBeMadeFailsTheSave) {
+    FakeMachine m;
+    m.fs.addFile("C:\\x", "a file where the folder would be");
+    auto err = shortcut(m.os, "C:\\x\\Vantrel.lnk", "D:\\V\\Vantrel.exe", "D:\\V");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->text, "HRESULT 0x80070003");
+    EXPECT_TRUE(m.shell.saved.empty());
 }
 
 TEST(Shortcut, SFalseCountsAsSuccess) {
     FakeMachine m;
-    m.shell.results["SetDescription"] = 1;
+    m.shell.results[LinkStep::SetDescription] = 1;
     EXPECT_FALSE(shortcut(m.os, "C:\\x\\Vantrel.lnk", "D:\\V\\Vantrel.exe", "D:\\V"));
+    EXPECT_EQ(m.shell.saved.count("C:\\x\\Vantrel.lnk"), 1u);
 }
 
 }  // namespace

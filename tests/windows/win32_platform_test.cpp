@@ -280,6 +280,23 @@ TEST_F(Win32Test, ShortcutLoadsBackWithItsProperties) {
     EXPECT_FALSE(shortcut(os, lnk, target, dir));
 }
 
+TEST_F(Win32Test, ShortcutThatCannotBeWrittenFailsAtTheSave) {
+    // A file stands where the link's folder would be made: every step up to
+    // the write succeeds, and the write's failure is the one reported.
+    std::string target = dir + "\\Apps\\Vantrel.exe";
+    write(dir + "\\blocked", "not a folder");
+    std::string lnk = dir + "\\blocked\\Vantrel.lnk";
+    auto failure = real.platform().shell.save(lnk, Shortcut{target, dir, "Vantrel", target, 0});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->step, LinkStep::Save);
+    // The host tests' fake answers a missing link folder with this code too.
+    EXPECT_EQ(uint32_t(failure->hresult), 0x80070003u) << std::hex << uint32_t(failure->hresult);
+    auto err = shortcut(os, lnk, target, dir);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->text, "HRESULT 0x80070003");
+    EXPECT_EQ(read(dir + "\\blocked"), "not a folder");
+}
+
 TEST_F(Win32Test, KnownFoldersResolve) {
     std::string programs = startMenuDir(os);
     EXPECT_TRUE(programs.ends_with("\\Start Menu\\Programs")) << programs;

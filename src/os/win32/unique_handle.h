@@ -69,9 +69,27 @@ struct KeyTraits {
     static void close(HKEY h) { ::RegCloseKey(h); }
 };
 
+// Buffers that the system allocates for its caller with LocalAlloc (FormatMessageW).
+template <class Pointer>
+struct LocalMemTraits {
+    using Value = Pointer;
+    static Pointer none() { return nullptr; }
+    static void close(Pointer p) { ::LocalFree(p); }
+};
+
+// The attribute list handed to CreateProcessW, once initialised.
+struct AttributeListTraits {
+    using Value = LPPROC_THREAD_ATTRIBUTE_LIST;
+    static LPPROC_THREAD_ATTRIBUTE_LIST none() { return nullptr; }
+    static void close(LPPROC_THREAD_ATTRIBUTE_LIST list) { ::DeleteProcThreadAttributeList(list); }
+};
+
 using Handle = UniqueHandle<KernelTraits>;
 using FileHandle = UniqueHandle<FileTraits>;
 using FindHandle = UniqueHandle<FindTraits>;
 using RegKey = UniqueHandle<KeyTraits>;
+template <class Pointer>
+using LocalMem = UniqueHandle<LocalMemTraits<Pointer>>;
+using AttributeList = UniqueHandle<AttributeListTraits>;
 
 }  // namespace vantrel::win32

@@ -20,7 +20,7 @@ private:
     Win32Clock clock_;
     Win32Processes processes_;
     Win32Self self_;
-    Win32ShellLinks shell_;
+    Win32ShellLinks shell_{fs_};
     Win32SessionObjects session_;
     Platform platform_{fs_, drives_, registry_, env_, clock_, processes_, self_, shell_, session_};
 };

@@ -6,7 +6,10 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include "os/win32/late_binding.h"
+#include "core/winpath.h"
+#include "os/win32/com.h"
+#include "os/win32/dll/ole32.h"
+#include "os/win32/dll/shell32.h"
 #include "os/win32/wide.h"
 
 namespace vantrel::win32 {
@@ -19,77 +22,52 @@ const GUID folderIdDesktop = {0xB4BFCC3A, 0xDB2C, 0x424C, {0xB0, 0x29, 0x7F, 0xE
 
 namespace {
 
-SystemLibrary shell32Library(L"shell32.dll");
-SystemLibrary ole32Library(L"ole32.dll");
-
-Procedure<HRESULT WINAPI(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*)> pSHGetKnownFolderPath(shell32Library,
-                                                                                         "SHGetKnownFolderPath");
-Procedure<void WINAPI(LPVOID)> pCoTaskMemFreeShell(ole32Library, "CoTaskMemFree");
-Procedure<HRESULT WINAPI(LPVOID, DWORD)> pCoInitializeEx(ole32Library, "CoInitializeEx");
-Procedure<void WINAPI()> pCoUninitialize(ole32Library, "CoUninitialize");
-Procedure<HRESULT WINAPI(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*)> pCoCreateInstance(ole32Library,
-                                                                                          "CoCreateInstance");
-
 constexpr HRESULT kMissingProcedure = HRESULT(0x8007007F);  // ERROR_PROC_NOT_FOUND
+
+std::optional<LinkFailure> failureOf(LinkStep step, HRESULT hr) {
+    if (SUCCEEDED(hr)) return std::nullopt;
+    return LinkFailure{step, int32_t(hr)};
+}
+
+// The link's four properties, in this order; the first refusal ends it.
+std::optional<LinkFailure> setProperties(IShellLinkW& shellLink, const Shortcut& link) {
+    if (auto failure = failureOf(LinkStep::SetPath, shellLink.SetPath(wide(link.target).c_str()))) return failure;
+    if (auto failure = failureOf(LinkStep::SetWorkingDirectory,
+                                 shellLink.SetWorkingDirectory(wide(link.workingFolder).c_str())))
+        return failure;
+    if (auto failure = failureOf(LinkStep::SetDescription, shellLink.SetDescription(wide(link.description).c_str())))
+        return failure;
+    return failureOf(LinkStep::SetIconLocation,
+                     shellLink.SetIconLocation(wide(link.iconPath).c_str(), link.iconIndex));
+}
 
 }  // namespace
 
 std::optional<std::string> Win32ShellLinks::knownFolderPath(KnownFolder id) {
     if (!pSHGetKnownFolderPath.present()) return std::nullopt;
-    PWSTR path = nullptr;
+    CoTaskMem<PWSTR> path;
     HRESULT hr = pSHGetKnownFolderPath(id == KnownFolder::Programs ? folderIdPrograms : folderIdDesktop, 0,
-                                       nullptr, &path);
-    std::optional<std::string> result;
-    if (hr == S_OK && path) result = narrow(std::wstring(path));
-    if (path && pCoTaskMemFreeShell.present()) pCoTaskMemFreeShell(path);
-    return result;
+                                       nullptr, path.put());
+    if (hr != S_OK || !path) return std::nullopt;
+    return narrow(std::wstring(path.get()));
 }
 
-void Win32ShellLinks::comInitialize() {
-    if (pCoInitializeEx.present()) pCoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-}
-
-void Win32ShellLinks::comUninitialize() {
-    if (pCoUninitialize.present()) pCoUninitialize();
-}
-
-int32_t Win32ShellLinks::createShellLink() {
-    if (!pCoCreateInstance.present()) return kMissingProcedure;
-    return pCoCreateInstance(clsidShellLink, nullptr, CLSCTX_INPROC_SERVER, iidShellLinkW,
-                             reinterpret_cast<void**>(&link_));
-}
-
-int32_t Win32ShellLinks::setPath(const std::string& path) { return link_->SetPath(wide(path).c_str()); }
-
-int32_t Win32ShellLinks::setWorkingDirectory(const std::string& folder) {
-    return link_->SetWorkingDirectory(wide(folder).c_str());
-}
-
-int32_t Win32ShellLinks::setDescription(const std::string& text) {
-    return link_->SetDescription(wide(text).c_str());
-}
-
-int32_t Win32ShellLinks::setIconLocation(const std::string& path, int index) {
-    return link_->SetIconLocation(wide(path).c_str(), index);
-}
-
-int32_t Win32ShellLinks::queryPersistFile() {
-    persist_ = nullptr;
-    return link_->QueryInterface(iidPersistFile, reinterpret_cast<void**>(&persist_));
-}
-
-int32_t Win32ShellLinks::save(const std::string& path, bool remember) {
-    return persist_->Save(wide(path).c_str(), remember ? TRUE : FALSE);
-}
-
-void Win32ShellLinks::releasePersistFile() {
-    if (persist_) persist_->Release();
-    persist_ = nullptr;
-}
-
-void Win32ShellLinks::releaseShellLink() {
-    if (link_) link_->Release();
-    link_ = nullptr;
+// Owners are declared in the order things are set up, so they are undone in
+// reverse on every way out: IPersistFile, then IShellLinkW, then the apartment.
+std::optional<LinkFailure> Win32ShellLinks::save(const std::string& linkPath, const Shortcut& link) {
+    ComApartment apartment;
+    ComPtr<IShellLinkW> shellLink;
+    HRESULT hr = pCoCreateInstance.present() ? pCoCreateInstance(clsidShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                                 iidShellLinkW, putVoid(shellLink))
+                                             : kMissingProcedure;
+    if (auto failure = failureOf(LinkStep::CreateObject, hr)) return failure;
+    if (auto failure = setProperties(*shellLink.get(), link)) return failure;
+    ComPtr<IPersistFile> file;
+    if (auto failure = failureOf(LinkStep::QueryPersistFile,
+                                 shellLink.get()->QueryInterface(iidPersistFile, putVoid(file))))
+        return failure;
+    fs_.makeFolders(winpath::parent(linkPath));  // a failure here shows up as Save's
+    return failureOf(LinkStep::Save, file.get()->Save(wide(linkPath).c_str(), TRUE));
 }
 
 }  // namespace vantrel::win32

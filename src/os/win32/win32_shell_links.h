@@ -1,31 +1,20 @@
 #pragma once
+#include "os/file_system.h"
 #include "os/shell_links.h"
-
-struct IShellLinkW;
-struct IPersistFile;
 
 namespace vantrel::win32 {
 
-// Known folders through shell32 and one IShellLinkW/IPersistFile pair per
-// session; shell32 and ole32 are bound at run time from the system directory.
+// Known folders through shell32, and each link written by its own
+// IShellLinkW/IPersistFile pair in its own apartment on the calling thread;
+// shell32 and ole32 are bound at run time from the system directory.
 class Win32ShellLinks : public ShellLinks {
 public:
+    explicit Win32ShellLinks(FileSystem& fs) : fs_(fs) {}
     std::optional<std::string> knownFolderPath(KnownFolder id) override;
-    void comInitialize() override;
-    void comUninitialize() override;
-    int32_t createShellLink() override;
-    int32_t setPath(const std::string& path) override;
-    int32_t setWorkingDirectory(const std::string& folder) override;
-    int32_t setDescription(const std::string& text) override;
-    int32_t setIconLocation(const std::string& path, int index) override;
-    int32_t queryPersistFile() override;
-    int32_t save(const std::string& path, bool remember) override;
-    void releasePersistFile() override;
-    void releaseShellLink() override;
+    std::optional<LinkFailure> save(const std::string& linkPath, const Shortcut& link) override;
 
 private:
-    IShellLinkW* link_ = nullptr;
-    IPersistFile* persist_ = nullptr;
+    FileSystem& fs_;  // makes the link's parent folders
 };
 
 }  // namespace vantrel::win32

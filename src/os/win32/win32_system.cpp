@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/winpath.h"
+#include "os/win32/dll/kernel32.h"
 #include "os/win32/unique_handle.h"
 #include "os/win32/win32_session_objects.h"
 #include "os/win32/wide.h"
@@ -135,6 +136,7 @@ Result<Handle> launchDetached(const std::string& program, const std::string& com
     info.StartupInfo.cb = sizeof info;
     FileHandle nullDevice;
     std::vector<char> attributeStorage;
+    AttributeList attributes;  // deleted before its storage goes
     DWORD flags = DETACHED_PROCESS;
     BOOL inherit = FALSE;
     if (nullStdio) {
@@ -150,9 +152,9 @@ Result<Handle> launchDetached(const std::string& program, const std::string& com
             attributeStorage.resize(size);
             auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
             HANDLE handles[] = {nullDevice.get()};
-            if (::InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-                ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles,
-                                            nullptr, nullptr)) {
+            if (::InitializeProcThreadAttributeList(list, 1, 0, &size)) attributes = AttributeList(list);
+            if (attributes && ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                                          sizeof handles, nullptr, nullptr)) {
                 info.lpAttributeList = list;
                 flags |= EXTENDED_STARTUPINFO_PRESENT;
                 inherit = TRUE;
@@ -163,9 +165,8 @@ Result<Handle> launchDetached(const std::string& program, const std::string& com
     BOOL ok = ::CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, inherit, flags, nullptr,
                                folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &pi);
     DWORD code = ::GetLastError();
-    if (info.lpAttributeList) ::DeleteProcThreadAttributeList(info.lpAttributeList);
+    Handle thread(pi.hThread);  // nothing here needs the thread
     if (!ok) return failure(systemError(code));
-    ::CloseHandle(pi.hThread);
     return Handle(pi.hProcess);
 }
 
@@ -225,11 +226,8 @@ std::string Win32Self::executablePath() {
 }
 
 std::string Win32Self::tempFolder() {
-    using GetTempPath2Fn = DWORD WINAPI(DWORD, LPWSTR);
-    auto getTempPath2 = reinterpret_cast<GetTempPath2Fn*>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
     wchar_t buffer[MAX_PATH + 2];
-    DWORD n = getTempPath2 ? getTempPath2(MAX_PATH + 1, buffer) : ::GetTempPathW(MAX_PATH + 1, buffer);
+    DWORD n = pGetTempPath2W.present() ? pGetTempPath2W(MAX_PATH + 1, buffer) : ::GetTempPathW(MAX_PATH + 1, buffer);
     if (n == 0 || n > MAX_PATH + 1) return "";
     // Cleaning drops the trailing backslash except at a drive root.
     return winpath::clean(narrow(buffer, n));
