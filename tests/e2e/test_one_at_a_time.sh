@@ -16,12 +16,15 @@ complete_install() { # FOLDER: every payload file, uninstall.exe, the registrati
 # A kept runtime tree of COUNT folders with a file each, spread over folders
 # of a hundred: it makes a removal take seconds, as Python environments do.
 grow_runtime() { # FOLDER COUNT
-  local root i
-  root=$(cpath "$1")/runtime
-  for ((i = 0; i < $2; i++)); do
-    mkdir -p "$root/env$((i / 100))/pkg$i"
-    echo "$i" > "$root/env$((i / 100))/pkg$i/module.py"
-  done
+  python3 - "$(cpath "$1")/runtime" "$2" <<'PY'
+import os, sys
+root, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    folder = os.path.join(root, f"env{i // 100}", f"pkg{i}")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "module.py"), "w") as f:
+        f.write(f"{i}\n")
+PY
 }
 
 quiet_uninstall() { # FOLDER: as QuietUninstallString runs it; returns when the starter returns
@@ -127,7 +130,9 @@ test_one_at_a_time_4_the_wizard_shows_it_waits_for_a_removal() {
   reset_install 'C:\W'
   helpers_in_prefix
   setup /S --dir "$folder"
-  grow_runtime "$folder" 3000
+  # Twice the race's tree: the removal must outlast the two seconds the
+  # wizard spends stopping running copies before its task starts waiting.
+  grow_runtime "$folder" 6000
   start_wizard
   id=$(wait_window 'Обновление Vantrel') || { check "the wizard opens in update mode" false; return; }
   sleep 0.5
