@@ -238,6 +238,11 @@ std::string nearestExisting(std::string_view path, const std::function<bool(cons
     return p;
 }
 
+bool isAbsoluteOnDrive(std::string_view path) {
+    std::string ordinary = ordinaryPath(path);
+    return volumeLength(ordinary) == 2 && isAbsolute(ordinary);
+}
+
 bool isAbsolute(std::string_view path) {
     size_t vol = volumeLength(path);
     if (vol == 0) return false;

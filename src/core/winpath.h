@@ -35,6 +35,9 @@ bool isInside(std::string_view folder, std::string_view path);
 // The path itself or its nearest ancestor for which exists is true; the root
 // (which may not exist either) when none is.
 std::string nearestExisting(std::string_view path, const std::function<bool(const std::string&)>& exists);
+// True for a full path on a drive letter: D:\\... (or \\?\\D:\\...). Not for a
+// share, a drive-relative D:x or a relative path.
+bool isAbsoluteOnDrive(std::string_view path);
 // The extended-length form that file calls take beyond 260 characters:
 // C:\x -> \\?\C:\x, \\host\share\x -> \\?\UNC\host\share\x, cleaned; device paths
 // and relative ones stay as they are.

@@ -1,6 +1,7 @@
 #include "wizard/decisions.h"
 
 #include "core/text.h"
+#include "core/winpath.h"
 #include "install/folder_length.h"
 #include "install/location.h"
 #include "install/processes.h"
@@ -42,7 +43,7 @@ bool paintsWarning(const std::string& lineText, bool update) {
 
 std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText, bool update) {
     std::string folder = targetDir(os, editText);
-    if (folder.empty() || folder.find(":\\") == std::string::npos) {
+    if (!winpath::isAbsoluteOnDrive(folder)) {
         boxes.show(kTitle, "Укажите полный путь к папке, например D:\\Vantrel", box::kWarning);
         return std::nullopt;
     }

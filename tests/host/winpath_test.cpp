@@ -177,6 +177,13 @@ TEST(WinPath, RelativeInsideComparesAsWindowsDoes) {
     }
 }
 
+TEST(WinPath, AbsoluteOnDriveIsAFullPathOnALetter) {
+    for (const char* yes : {"C:\\", "D:\\Vantrel", "d:/x", "\\\\?\\C:\\x"}) EXPECT_TRUE(isAbsoluteOnDrive(yes)) << yes;
+    for (const char* no : {"", "Apps", "D:", "D:Apps", "\\\\server\\share\\x", "\\\\?\\UNC\\h\\s\\x", "Apps\\C:\\x",
+                           "\\\\?\\unix\\tmp", "\\x"})
+        EXPECT_FALSE(isAbsoluteOnDrive(no)) << no;
+}
+
 TEST(WinPath, NearestExistingWalksUpToTheRoot) {
     std::set<std::string> there = {"D:\\", "D:\\Games"};
     auto exists = [&](const std::string& p) { return there.count(p) > 0; };

@@ -159,7 +159,7 @@ public:
 };
 
 TEST(BeginInstall, RejectsFoldersThatAreNotFullPaths) {
-    for (const char* typed : {"", "Apps", "\\\\server\\share\\Apps", "   "}) {
+    for (const char* typed : {"", "Apps", "\\\\server\\share\\Apps", "   ", "D:Apps", "Apps\\C:\\x"}) {
         FakeMachine m;
         ScriptedBoxes boxes;
         EXPECT_FALSE(beginInstall(m.os, boxes, typed, false)) << typed;
