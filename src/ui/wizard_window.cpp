@@ -29,7 +29,6 @@ constexpr UINT kProgressMessage = WM_APP + 1;
 constexpr UINT kDoneMessage = WM_APP + 2;
 // wParam 1: another install or a removal holds the lock; 0: the task has it now.
 constexpr UINT kWaitingMessage = WM_APP + 3;
-constexpr int kIdOk = 1, kIdCancel = 2, kIdBrowse = 10, kIdEdit = 11;
 
 // What the window procedure needs besides wiz: set once by runWizard.
 struct Session {
@@ -152,13 +151,13 @@ void finish() {
 
 void command(WPARAM wParam) {
     int id = LOWORD(wParam), code = HIWORD(wParam);
-    if (id == kIdOk && !wiz.busy)
+    if (id == layout::kIdOk && !wiz.busy)
         begin();
-    else if (id == kIdCancel && !wiz.busy)
+    else if (id == layout::kIdCancel && !wiz.busy)
         pDestroyWindow(wiz.hwnd);
-    else if (id == kIdBrowse)
+    else if (id == layout::kIdBrowse)
         browseFolder();
-    else if (id == kIdEdit && code == EN_CHANGE)
+    else if (id == layout::kIdEdit && code == EN_CHANGE)
         updateFree();
 }
 

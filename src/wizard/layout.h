@@ -19,10 +19,18 @@ int32_t fontHeight(int32_t points, int32_t dpi);
 // Position that centres a window of this size on a screen; negative when it does not fit.
 int32_t centred(int32_t screen, int32_t window);
 
+// Control ids, as Windows reports them (GetDlgCtrlID); the end-to-end tests
+// read them from here (tools/wizard_ids.py). 0 for the controls nobody addresses.
+inline constexpr int kIdNone = 0;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdBrowse = 10;
+inline constexpr int kIdEdit = 11;
+
 enum class Field { None, Edit, Browse, Free, Desktop, Start, State, Bar, Ok, Cancel };
 enum class Text { Heading, Description, FolderLabel, Folder, Browse, Empty, Desktop, Start, MainButton, Cancel };
 
-struct ControlSpec {
+struct ControlLayout {
     const char* className;
     Text text;
     uint32_t style;
@@ -33,7 +41,7 @@ struct ControlSpec {
 };
 
 // The twelve controls in creation (and tab) order.
-const std::array<ControlSpec, 12>& controls();
+const std::array<ControlLayout, 12>& controls();
 
 // Texts of the page.
 std::string windowTitle(bool update);

@@ -76,6 +76,12 @@ running_from() {
 }
 not_running_from() { ! running_from "$1"; }
 
+# What a user sees of a window: "ID ENABLED TEXT" per control, then "focus ID"
+# (tests/e2e/helpers/window_probe.c, copied to C:\helpers by the test that needs it).
+window_probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }
+# The wizard's control ids, from its own layout: ID_OK, ID_CANCEL, ID_BROWSE, ID_EDIT, ID_NONE.
+eval "$(python3 "$(dirname "${BASH_SOURCE[0]}")/../../tools/wizard_ids.py")"
+
 # Windows under Xvfb: wait for a window by its exact title, then press keys in it.
 wait_window() { # TITLE [SECONDS]: prints the window id
   local deadline=$((SECONDS + ${2:-30})) id
@@ -125,3 +131,24 @@ user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
 payload_bytes() { find "$expected" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }'; }
 gone() { [ ! -e "$1" ]; }
 no_key() { ! key_exists; }
+
+# The wizard, started as a user starts it; its exit status lands in $work/wizard.status.
+start_wizard() {
+  rm -f "$work/wizard.status"
+  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' </dev/null >/dev/null 2>&1
+    echo $? > "$work/wizard.status" ) &
+}
+
+wizard_ended_with_zero() {
+  wait_until 30 test -f "$work/wizard.status" && [ "$(cat "$work/wizard.status")" = 0 ]
+}
+
+keys() { # WINDOW KEY...
+  local id=$1
+  shift
+  xdotool windowfocus "$id" 2>/dev/null
+  for k in "$@"; do xdotool key --window "$id" "$k"; sleep 0.15; done
+}
+
+# The Start-menu shortcut's path, empty when there is none.
+start_menu_link() { find -L "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vantrel.lnk' 2>/dev/null | head -n 1; }

@@ -4,13 +4,11 @@
 
 operation_lock='Local\Vantrel-setup-operation'
 
-start_menu_link() { find -L "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vantrel.lnk' 2>/dev/null | grep -q .; }
-
 complete_install() { # FOLDER: every payload file, uninstall.exe, the registration and the link
   local root
   root=$(cpath "$1")
   same_tree "$expected" "$root" && [ -f "$root/uninstall.exe" ] && key_exists &&
-    [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = "$1" ] && start_menu_link
+    [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = "$1" ] && [ -n "$(start_menu_link)" ]
 }
 
 # A kept runtime tree of COUNT folders with a file each, spread over folders
@@ -122,8 +120,7 @@ test_one_at_a_time_3_the_quiet_uninstall_returns_only_once_its_removal_holds_the
   reset_install 'C:\Hand'
 }
 
-wizard_probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }
-wizard_waits() { wizard_probe 'Обновление Vantrel' | grep -qx '0 1 Ожидаю завершения другой установки или удаления…'; }
+wizard_waits() { window_probe 'Обновление Vantrel' | grep -qx "$ID_NONE 1 Ожидаю завершения другой установки или удаления…"; }
 
 test_one_at_a_time_4_the_wizard_shows_it_waits_for_a_removal() {
   local folder='C:\W\Vantrel' id
@@ -151,7 +148,7 @@ focus_to() { # WINDOW CONTROL_ID: Tab until that control has the focus
   local title i
   title=$(xdotool getwindowname "$1")
   for i in $(seq 10); do
-    wizard_probe "$title" | grep -qx "focus $2" && return 0
+    window_probe "$title" | grep -qx "focus $2" && return 0
     keys "$1" Tab
   done
   return 1
@@ -199,7 +196,7 @@ test_one_at_a_time_7_folder_length_limit_in_the_wizard() {
   check "248 characters: a warning naming the limit" answer 'Vantrel' Return
   check "the page stays open" xdotool getwindowname "$id"
   check "nothing written" [ ! -e "$(cpath 'C:\L')" ]
-  check "the folder field gets the focus back" focus_to "$id" 11
+  check "the folder field gets the focus back" focus_to "$id" "$ID_EDIT"
   keys "$id" End BackSpace Return       # 247 characters: installs and starts
   check "247 characters: the application starts from it" wait_for_file "$(cpath "$ok")/data/logs/launcher.log"
   check "the window closes" window_gone "$id" 20

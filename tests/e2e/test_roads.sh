@@ -11,8 +11,6 @@ removal_done() { # UNIX_FOLDER: the copy ran and ended
   wait_until 60 gone "$1/uninstall.exe" && wait_until 30 no_copies_running
 }
 
-start_menu_link() { find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vantrel.lnk' 2>/dev/null | head -n 1; }
-
 test_roads_uninstall_started_inside_the_install_folder_removes_it() {
   reset_install 'C:\Explorer'
   setup /S --dir 'C:\Explorer\Vantrel'

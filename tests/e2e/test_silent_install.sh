@@ -42,7 +42,7 @@ test_silent_install_failures_are_one_line_and_status_one() {
   check "status 1 when the folder cannot be created" [ "$status" -eq 1 ]
   check "exactly one line" [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ]
   check "LF only" [ "$(grep -c $'\r' "$work/stderr.txt")" -eq 0 ]
-  check "the step-1 message" grep -q '^не удалось создать папку Q:\\Nowhere\\Vantrel: .' "$work/stderr.txt"
+  check "the message names the folder it could not create" grep -q '^не удалось создать папку Q:\\Nowhere\\Vantrel: .' "$work/stderr.txt"
 
   reset_install 'C:\Blocked'
   mkdir -p "$(cpath 'C:\Blocked\Vantrel\.write-test')"  # the probe cannot be created as a file

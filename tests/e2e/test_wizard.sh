@@ -1,25 +1,8 @@
 # The wizard, driven from the keyboard as a user would.
 
-start_wizard() {
-  rm -f "$work/wizard.status"
-  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' </dev/null >/dev/null 2>&1
-    echo $? > "$work/wizard.status" ) &
-}
-
-wizard_ended_with_zero() {
-  wait_until 30 test -f "$work/wizard.status" && [ "$(cat "$work/wizard.status")" = 0 ]
-}
-
-keys() { # WINDOW KEY...
-  local id=$1
-  shift
-  xdotool windowfocus "$id" 2>/dev/null
-  for k in "$@"; do xdotool key --window "$id" "$k"; sleep 0.15; done
-}
-
 log_lines() { cat "$(cpath 'C:\Vantrel\data\logs\launcher.log')" 2>/dev/null | wc -l; }
 
-test_wizard_1_installs_and_starts_the_application() {
+test_wizard_installs_and_starts_the_application() {
   reset_install 'C:\Vantrel'
   start_wizard
   local id
@@ -38,7 +21,7 @@ test_wizard_1_installs_and_starts_the_application() {
   "$WINE" taskkill /F /PID "$pid" </dev/null >/dev/null 2>&1
 }
 
-test_wizard_2_update_without_launch_reports_the_folder() {
+test_wizard_update_without_launch_reports_the_folder() {
   [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ] || setup /S --dir 'C:\Vantrel'
   local before id
   before=$(log_lines)
@@ -52,7 +35,7 @@ test_wizard_2_update_without_launch_reports_the_folder() {
   check "the application was not started" [ "$(log_lines)" = "$before" ]
 }
 
-test_wizard_3_rejects_a_relative_folder_and_closes_on_escape() {
+test_wizard_rejects_a_relative_folder_and_closes_on_escape() {
   start_wizard
   local id
   id=$(wait_window 'Обновление Vantrel') || id=$(wait_window 'Установка Vantrel') || { check "the wizard opens" false; return; }
@@ -68,9 +51,8 @@ test_wizard_3_rejects_a_relative_folder_and_closes_on_escape() {
   check "nothing installed into a relative folder" [ ! -e "$(cpath 'C:\windows\system32\Apps')" ]
 }
 
-probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 
-test_wizard_4_failed_install_gives_the_page_back_with_focus_on_install() {
+test_wizard_failed_install_gives_the_page_back_with_focus_on_install() {
   [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ] || setup /S --dir 'C:\Vantrel'
   mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"
   local held=$work/hold.out holder id page
@@ -83,11 +65,11 @@ test_wizard_4_failed_install_gives_the_page_back_with_focus_on_install() {
   keys "$id" shift+Tab space Return   # untick "start", then install into the folder with a held file
   check "the error box appears after the ten attempts" answer 'Vantrel' Return
   sleep 0.5
-  page=$(probe 'Обновление Vantrel')
-  check "the status says Ошибка" grep -qx '0 1 Ошибка' <<<"$page"
+  page=$(window_probe 'Обновление Vantrel')
+  check "the status says Ошибка" grep -qx "$ID_NONE 1 Ошибка" <<<"$page"
   check "the folder, browse, both boxes and both buttons are enabled again" \
-    [ "$(grep -cE '^(11|10|1|2) 1 |^0 1 (Ярлык|Запустить)' <<<"$page")" = 6 ]
-  check "the focus is on the install button" grep -qx 'focus 1' <<<"$page"
+    [ "$(grep -cE "^($ID_EDIT|$ID_BROWSE|$ID_OK|$ID_CANCEL) 1 |^$ID_NONE 1 (Ярлык|Запустить)" <<<"$page")" = 6 ]
+  check "the focus is on the install button" grep -qx "focus $ID_OK" <<<"$page"
   kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
   keys "$id" Return                   # Enter retries, now that the file is free
   check "the retry succeeds and reports the folder" answer 'Vantrel' Return
@@ -96,7 +78,7 @@ test_wizard_4_failed_install_gives_the_page_back_with_focus_on_install() {
   check "the held file was replaced on the retry" same_tree "$expected" "$(cpath 'C:\Vantrel')"
 }
 
-test_wizard_5_asks_before_closing_the_running_application() {
+test_wizard_asks_before_closing_the_running_application() {
   [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ] || setup /S --dir 'C:\Vantrel'
   local before app id
   before=$(log_lines)

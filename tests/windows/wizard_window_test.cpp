@@ -123,7 +123,7 @@ int32_t bodyTextWidth(const std::string& text, int32_t dpi) {
 
 TEST_F(WizardWindow, FreeSpaceLineStaysOneLineForAnyFolder) {
     const int32_t dpi = int32_t(::GetDpiForSystem());
-    HWND edit = ::GetDlgItem(window, 11);
+    HWND edit = ::GetDlgItem(window, layout::kIdEdit);
     HWND free = nullptr;
     for (HWND h = ::GetWindow(window, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
         if (windowText(h).starts_with("Будет установлено в ")) free = h;
