@@ -3,13 +3,16 @@
 #include <array>
 #include <string_view>
 
+#include "version.h"  // generated from VANTREL_VERSION
+
 namespace vantrel::product {
 
 inline constexpr const char* kDisplayName = "Vantrel";
 inline constexpr const char* kFolderName = "Vantrel";
 inline constexpr const char* kKeyName = "Vantrel";
 inline constexpr const char* kPublisher = "Kestrune";
-inline constexpr const char* kVersion = "1.0.0";
+// Set at build time (-DVANTREL_VERSION=X.Y.Z), nowhere else.
+inline constexpr const char* kVersion = VANTREL_VERSION_TEXT;
 inline constexpr const char* kMainExe = "Vantrel.exe";
 inline constexpr const char* kUninstallerName = "uninstall.exe";
 inline constexpr const char* kShortcutName = "Vantrel.lnk";
