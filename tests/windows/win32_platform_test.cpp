@@ -65,7 +65,7 @@ protected:
     CountingClock clock;
     Platform os{real.platform().fs,        real.platform().drives, real.platform().registry,
                 real.platform().env,       clock,                  real.platform().processes,
-                real.platform().self,      real.platform().shell};
+                real.platform().self,      real.platform().shell,  real.platform().images};
     std::string dir;
 };
 
