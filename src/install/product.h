@@ -3,16 +3,15 @@
 #include <array>
 #include <string_view>
 
-#include "version.h"  // generated from VANTREL_VERSION
-
 namespace vantrel::product {
 
 inline constexpr const char* kDisplayName = "Vantrel";
 inline constexpr const char* kFolderName = "Vantrel";
 inline constexpr const char* kKeyName = "Vantrel";
 inline constexpr const char* kPublisher = "Kestrune";
-// Set at build time (-DVANTREL_VERSION=X.Y.Z), nowhere else.
-inline constexpr const char* kVersion = VANTREL_VERSION_TEXT;
+// Set at build time (-DVANTREL_VERSION=X.Y.Z), nowhere else; defined in
+// product_version.cpp, so that another version recompiles one file.
+extern const char* const kVersion;
 inline constexpr const char* kMainExe = "Vantrel.exe";
 inline constexpr const char* kUninstallerName = "uninstall.exe";
 inline constexpr const char* kShortcutName = "Vantrel.lnk";
