@@ -2,6 +2,7 @@
 // Everything the portable logic needs from the operating system, passed in as
 // one bundle of references so that tests can hand in fakes.
 #include "os/file_system.h"
+#include "os/program_images.h"
 #include "os/shell_links.h"
 #include "os/system.h"
 
@@ -17,6 +18,7 @@ struct Platform {
     Self& self;
     ShellLinks& shell;
     SessionObjects& session;
+    ProgramImages& images;
 };
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include "os/platform.h"
 #include "os/win32/win32_file_system.h"
 #include "os/win32/win32_session_objects.h"
+#include "os/win32/win32_program_images.h"
 #include "os/win32/win32_shell_links.h"
 #include "os/win32/win32_system.h"
 
@@ -22,7 +23,8 @@ private:
     Win32Self self_;
     Win32ShellLinks shell_{fs_};
     Win32SessionObjects session_;
-    Platform platform_{fs_, drives_, registry_, env_, clock_, processes_, self_, shell_, session_};
+    Win32ProgramImages images_;
+    Platform platform_{fs_, drives_, registry_, env_, clock_, processes_, self_, shell_, session_, images_};
 };
 
 }  // namespace vantrel::win32
