@@ -16,7 +16,7 @@ namespace {
 bool isThisProductsSetup(ProgramImage& image) {
     auto manifest = image.resource(kResourceManifest, "#1");
     std::string text(manifest.begin(), manifest.end());
-    return text.find("name=\"" + std::string(product::kPublisher) + ".Setup\"") != std::string::npos;
+    return text.find("name=\"" + std::string(product::kSetupIdentity) + "\"") != std::string::npos;
 }
 
 // Removes the folders between dir and path (dir excluded) that are empty,

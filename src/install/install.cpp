@@ -71,7 +71,7 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
     ExtractionResult extraction = extractAll(os, *archive, dir, progress);
     if (extraction.error) return extraction.error;
 
-    if (auto err = copyUninstaller(os, dir)) return withContext("uninstall.exe", *err);
+    if (auto err = copyUninstaller(os, dir)) return withContext(product::kUninstallerName, *err);
 
     auto key = os.registry.createKey(product::kUninstallKey);
     if (!key) return withContext("запись в реестр", key.error());

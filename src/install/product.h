@@ -17,6 +17,10 @@ extern const char* const kVersion;
 inline constexpr const char* kMainExe = "Vantrel.exe";
 inline constexpr const char* kUninstallerName = "uninstall.exe";
 inline constexpr const char* kShortcutName = "Vantrel.lnk";
+// The identity in the setup's manifest: only this product's setups carry it,
+// and an update reads the installed one's payload only when it does. The
+// build writes it into the manifest from here.
+inline constexpr const char* kSetupIdentity = "Kestrune.Setup";
 inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel";
 
 // Paths inside a folder, tested in this order, any one of which shows that
@@ -32,6 +36,11 @@ inline std::string operationLockName() { return std::string("Local\\") + kKeyNam
 inline std::string handOverSignalName(uint32_t starterPid) {
     return std::string("Local\\") + kKeyName + "-uninstall-" + std::to_string(starterPid) + "-ready";
 }
+
+// Files an installation holds that no payload names, removed with it besides
+// the uninstaller: the two names the application's own updater uses, and the
+// version file it keeps.
+inline constexpr std::array<const char*, 3> kUpdaterFiles = {"Vantrel.old.exe", "Vantrel.next.exe", "VERSION"};
 
 // What belongs to the user: never overwritten by an install, kept by an
 // uninstall on request. Lower case, forward slashes; "/" at the end covers a folder.

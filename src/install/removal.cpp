@@ -20,12 +20,6 @@ namespace {
 
 constexpr size_t kNamedFailures = 5;
 
-// Files the installation may hold that the archive does not name: the
-// uninstaller, and the two names the application's own updater uses.
-std::array<std::string, 4> fixedNames() {
-    const std::string folder = product::kFolderName;
-    return {product::kUninstallerName, folder + ".old.exe", folder + ".next.exe", "VERSION"};
-}
 
 class OwnedPathCollector {
 public:
@@ -72,16 +66,6 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
     return total;
 }
 
-std::string relativeTo(const std::string& dir, const std::string& path) {
-    std::string base = winpath::clean(dir);
-    if (path.size() > base.size() && equalFold(path.substr(0, base.size()), base)) {
-        std::string rest = path.substr(base.size());
-        while (!rest.empty() && rest[0] == '\\') rest.erase(0, 1);
-        return rest;
-    }
-    return path;
-}
-
 }  // namespace
 
 std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
@@ -94,7 +78,8 @@ std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std:
             collector.add(rel);
         }
     }
-    for (const std::string& name : fixedNames()) collector.add(name);
+    collector.add(product::kUninstallerName);
+    for (const char* name : product::kUpdaterFiles) collector.add(name);
     if (!keepData)
         for (std::string_view name : product::kUserOwned) collector.add(std::string(name));
     return collector.take();
@@ -128,7 +113,7 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     std::vector<std::string> failed;
     LinkedFolders linked(os.fs);
     for (const auto& [path, tree] : ownedEntries(payload, dir, keepData)) {
-        std::string rel = relativeTo(dir, path);
+        std::string rel = winpath::relativeInside(dir, path).value_or(path);
         if (keepData && isAliasOfUserFile(os.fs, dir, rel)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
