@@ -9,6 +9,7 @@ list(APPEND vantrel_link_options -Wl,--gc-sections)
 
 add_library(vantrel_win32 STATIC
   src/os/win32/dll/kernel32.cpp
+  src/os/win32/monitor_win32.cpp
   src/os/win32/dll/ole32.cpp
   src/os/win32/dll/shell32.cpp
   src/os/win32/late_binding.cpp
@@ -17,9 +18,10 @@ add_library(vantrel_win32 STATIC
   src/os/win32/win32_program_images.cpp
   src/os/win32/win32_shell_links.cpp
   src/os/win32/win32_session_objects.cpp
-  src/os/win32/win32_system.cpp
-  src/app/payload_resource.cpp)
+  src/os/win32/win32_system.cpp)
 target_link_libraries(vantrel_win32 PUBLIC vantrel_core)
+# The portable engine's Monitor is implemented here on Windows.
+target_link_libraries(vantrel_install PUBLIC vantrel_win32)
 target_compile_definitions(vantrel_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
 # The stand-in application that the sample payload carries.
@@ -90,13 +92,14 @@ add_library(vantrel_ui STATIC
   src/ui/bindings.cpp
   src/ui/text_calls.cpp
   src/ui/wizard_window.cpp)
-target_link_libraries(vantrel_ui PUBLIC vantrel_install vantrel_win32)
+target_link_libraries(vantrel_ui PUBLIC vantrel_wizard vantrel_win32)
 
-add_executable(VantrelSetup WIN32 src/app/main.cpp src/app/lean_runtime.cpp ${payload_rc} ${setup_rc})
+add_executable(VantrelSetup WIN32 src/app/main.cpp src/app/lean_runtime.cpp src/app/payload_resource.cpp ${payload_rc}
+                                  ${setup_rc})
 add_dependencies(VantrelSetup setup_icon)
 add_dependencies(VantrelSetup payload)
 set_target_properties(VantrelSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_libraries(VantrelSetup PRIVATE vantrel_install vantrel_ui vantrel_win32)
+target_link_libraries(VantrelSetup PRIVATE vantrel_app vantrel_wizard vantrel_ui vantrel_win32)
 target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})
 # The payload's section starts on a page boundary of the file, so that Wine maps
 # it instead of reading it into private memory at start-up.
