@@ -36,6 +36,11 @@ summary() {
   [ "$failed" -eq 0 ]
 }
 
+# need_setups NAME...: the setups of other payloads that a test installs
+# (tests/e2e/contract_setups.sh), built now when missing: scripts/test builds
+# them all beforehand, a file run alone builds what it needs.
+need_setups() { "$(dirname "${BASH_SOURCE[0]}")/contract_setups.sh" "$build" "$@" >/dev/null; }
+
 # Unix path of a Windows path on C:.
 cpath() {
   local p=${1#C:}

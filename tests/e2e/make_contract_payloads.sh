@@ -9,7 +9,9 @@
 set -euo pipefail
 out=$(realpath -m "$1")
 app=$(realpath "$2")
-rm -rf "$out" && mkdir -p "$out/folder/Модели" "$out/folder/config" "$out/zip-src/docs"
+# Only its own outputs are replaced: other payloads may share OUT.
+rm -rf "$out/folder" "$out/zip-src" "$out/seven.zip" "$out/misleading.zip" "$out/many.zip" "$out/many-src"
+mkdir -p "$out/folder/Модели" "$out/folder/config" "$out/zip-src/docs"
 cp "$app" "$out/folder/Vantrel.exe"
 printf 'описание моделей\n' > "$out/folder/Модели/описание.txt"
 printf 'VANTREL_PORT=1\n' > "$out/folder/config/settings.env"

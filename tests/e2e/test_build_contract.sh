@@ -1,6 +1,7 @@
 # Setups built with other payloads through VANTREL_PAYLOAD (see scripts/test).
 
 test_build_contract_zip_is_embedded_as_is() {
+  need_setups zip
   [ -f "$build/../contract/VantrelSetup-zip.exe" ] || { check "the contract build exists" false; return; }
   cp "$build/../contract/VantrelSetup-zip.exe" "$WINEPREFIX/drive_c/contract-zip.exe"
   (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\contract-zip.exe' /S --dir 'C:\Contract\Zip' </dev/null >/dev/null 2>&1)
@@ -14,6 +15,7 @@ test_build_contract_zip_is_embedded_as_is() {
 }
 
 test_build_contract_folder_is_packed() {
+  need_setups folder
   [ -f "$build/../contract/VantrelSetup-folder.exe" ] || { check "the contract build exists" false; return; }
   cp "$build/../contract/VantrelSetup-folder.exe" "$WINEPREFIX/drive_c/contract-folder.exe"
   (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\contract-folder.exe' /S --dir 'C:\Contract\Folder' </dev/null >/dev/null 2>&1)
@@ -27,6 +29,7 @@ contract_setup() { # NAME: copies the contract build to C:\contract-NAME.exe, or
 }
 
 test_build_contract_misleading_names_never_reach_the_user_files() {
+  need_setups misleading
   contract_setup misleading || { check "the contract build exists" false; return; }
   reset_install 'C:\Names'
   setup /S --dir 'C:\Names\Vantrel'
@@ -60,6 +63,7 @@ test_build_contract_misleading_names_never_reach_the_user_files() {
 }
 
 test_build_contract_65535_entries_without_zip64_install() {
+  need_setups many
   contract_setup many || { check "the contract build exists" false; return; }
   reset_install 'C:\Many'
   (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\contract-many.exe' /S --dir 'C:\Many\Vantrel' \

@@ -2,6 +2,7 @@
 # status 1, and never a file under its final name with wrong content.
 
 test_damaged_payloads_fail_clearly() {
+  need_setups damaged
   local expectations=(
     "truncated|^установщик повреждён: ."
     "bad-directory|^установщик повреждён: ."

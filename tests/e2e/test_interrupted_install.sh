@@ -2,6 +2,7 @@
 # the user's files untouched, and a rerun that completes.
 
 test_interrupted_update_leaves_whole_files() {
+  need_setups bulk-1 bulk-2
   local contract=$build/../contract
   local old=$contract/VantrelSetup-bulk-1.exe new=$contract/VantrelSetup-bulk-2.exe
   if [ ! -f "$old" ] || [ ! -f "$new" ]; then

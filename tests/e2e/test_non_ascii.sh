@@ -9,6 +9,7 @@ export_key() { # prints the uninstall key as text
 }
 
 test_non_ascii_install_update_and_uninstall() {
+  need_setups folder
   local exe="$build/../contract/VantrelSetup-folder.exe"
   [ -f "$exe" ] || { check "the payload-folder build exists" false; return; }
   cp "$exe" "$WINEPREFIX/drive_c/cyrillic.exe"

@@ -5,6 +5,8 @@ signed_verifies() { osslsigncode verify -CAfile "$build/../signing/ca.pem" -in "
 
 test_signed_setup_installs_updates_and_uninstalls() {
   local signed=$build/../signed/VantrelSetup.exe
+  # Made with a test certificate by the signing tests, run now when this file runs alone.
+  [ -f "$signed" ] || (cd "$(dirname "$build")/.." && tests/signing/test_signing.sh >/dev/null 2>&1)
   [ -f "$signed" ] || { check "the signed build exists" false; return; }
   cp "$signed" "$WINEPREFIX/drive_c/VantrelSetup-signed.exe"
   reset_install 'C:\Signed'

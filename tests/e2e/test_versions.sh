@@ -1,6 +1,6 @@
 # One release after another: the version each build carries, and updates,
 # downgrades and uninstalls that leave nothing of the installation behind.
-# The releases are built by scripts/test: VantrelSetup-v1.exe (1.4) and
+# The releases are built by contract_setups.sh: VantrelSetup-v1.exe (1.4) and
 # VantrelSetup-v2.exe (2.10.3), with the payloads of make_edition_payloads.sh.
 
 release_exe() { printf '%s' "$build/../contract/VantrelSetup-$1.exe"; }
@@ -135,6 +135,7 @@ edition_road() { # FOLDER STEP...
 }
 
 test_versions_roads_from_one_release_to_another() {
+  need_setups v1 v2
   releases_built || { check "the two releases are built" false; return; }
   local road
   while read -r road; do
@@ -152,6 +153,7 @@ ROADS
 }
 
 test_versions_reach_every_place_of_the_build() {
+  need_setups v1 v2
   releases_built || { check "the two releases are built" false; return; }
   local exe block out
   exe=$(release_exe v2)

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the setups the end-to-end tests install besides the default build,
+# each with a payload of its own, as BUILD/../contract/VantrelSetup-NAME.exe:
+#   contract_setups.sh BUILD_DIR [--rebuild] [NAME...]
+# NAMEs: zip folder misleading many damaged bulk-1 bulk-2 v1 v2 (all of them
+# when none is given). A setup that is already there is kept unless --rebuild
+# is given; scripts/test rebuilds them all, an end-to-end file run alone builds
+# what it needs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd)
+shift
+rebuild=false
+if [ "${1:-}" = --rebuild ]; then
+  rebuild=true
+  shift
+fi
+names=("$@")
+[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many damaged bulk-1 bulk-2 v1 v2)
+contract=$(dirname "$build")/contract
+payloads=$contract/payloads
+mkdir -p "$contract"
+cd "$root"   # the presets are read from the current folder
+
+# setup_with PAYLOAD NAME [VERSION]: the setup with PAYLOAD (and VERSION, else
+# the default 1.0.0) as $contract/VantrelSetup-NAME.exe. One build folder,
+# reconfigured per payload: only the payload resource and the link are redone.
+setup_with() {
+  [ "$rebuild" = false ] && [ -f "$contract/VantrelSetup-$2.exe" ] && return 0
+  echo "   VantrelSetup-$2.exe"
+  cmake --preset windows -B "$contract/build" -DVANTREL_PAYLOAD="$1" \
+    -DVANTREL_VERSION="${3:-1.0.0}" >/dev/null
+  cmake --build "$contract/build" --target VantrelSetup >/dev/null
+  cp "$contract/build/VantrelSetup.exe" "$contract/VantrelSetup-$2.exe"
+}
+
+made_payloads=false
+contract_payloads() {
+  [ "$made_payloads" = true ] && return 0
+  if [ "$rebuild" = false ] && [ -f "$payloads/many.zip" ]; then return 0; fi  # made last
+  "$root/tests/e2e/make_contract_payloads.sh" "$payloads" "$build/app/Vantrel.exe"
+  made_payloads=true
+}
+
+for name in "${names[@]}"; do
+  case $name in
+    zip) contract_payloads && setup_with "$payloads/seven.zip" zip ;;
+    folder | misleading | many)
+      contract_payloads
+      case $name in
+        folder) setup_with "$payloads/folder" folder ;;
+        *) setup_with "$payloads/$name.zip" "$name" ;;
+      esac ;;
+    damaged)
+      [ "$rebuild" = false ] && ls "$contract"/VantrelSetup-damaged-*.exe >/dev/null 2>&1 && continue
+      python3 "$root/tests/e2e/make_damaged_payloads.py" "$build/payload.zip" "$payloads/damaged"
+      for zip in "$payloads"/damaged/*.zip; do setup_with "$zip" "damaged-$(basename "$zip" .zip)"; done ;;
+    bulk-1 | bulk-2)
+      # Two editions of a large payload, for the interrupted update.
+      edition=${name#bulk-}
+      [ "$rebuild" = false ] && [ -f "$payloads/bulk-$edition.zip" ] ||
+        python3 "$root/tools/make_bench_payload.py" bulk "$payloads/bulk-$edition.zip" --edition "$edition"
+      setup_with "$payloads/bulk-$edition.zip" "$name" ;;
+    v1 | v2)
+      # Two releases of other versions; last, as a version other than the
+      # default recompiles one file.
+      [ "$rebuild" = false ] && [ -d "$payloads/editions/$name" ] ||
+        "$root/tests/e2e/make_edition_payloads.sh" "$payloads/editions" "$build/app/Vantrel.exe"
+      if [ "$name" = v1 ]; then setup_with "$payloads/editions/v1" v1 1.4; else setup_with "$payloads/editions/v2" v2 2.10.3; fi ;;
+    *) echo "contract_setups.sh: unknown setup $name" >&2; exit 2 ;;
+  esac
+done
