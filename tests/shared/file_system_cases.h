@@ -34,6 +34,9 @@ enum class WineDifference {
     // NTFS refuses to open a read-only file for writing; Wine leaves that to
     // the Unix permission bits, which do not bind a Wine run as root.
     CreateOverReadOnlyFileAsRoot,
+    // Windows removes a junction or a symbolic link to a folder with
+    // RemoveDirectoryW; Wine refuses it on a host link, the only kind it has.
+    LinkStays,
 };
 
 inline const char* describe(WineDifference d) {
@@ -42,6 +45,8 @@ inline const char* describe(WineDifference d) {
         case WineDifference::ReadOnlyFolder: return "a folder keeps no read-only attribute (NTFS keeps it)";
         case WineDifference::CreateOverReadOnlyFileAsRoot:
             return "run as root, creating over a read-only file truncates it (NTFS refuses it)";
+        case WineDifference::LinkStays:
+            return "RemoveDirectoryW leaves a host link to a folder (Windows removes a link that way)";
     }
     return "?";
 }
@@ -297,9 +302,17 @@ TYPED_TEST_P(FileSystemCases, ALinkIsReportedAndRemovedNeverFollowed) {
     EXPECT_TRUE((*entries)[0].info.isLink);
     EXPECT_EQ(this->read(link + "\\chat.json"), "mine") << "reachable through it";
 
-    EXPECT_FALSE(this->fs.removeAll(this->at("Vantrel")));
-    EXPECT_FALSE(this->exists(this->at("Vantrel")));
+    auto err = this->fs.removeAll(this->at("Vantrel"));
     EXPECT_EQ(this->read(target + "\\chat.json"), "mine") << "nothing behind the link goes";
+    if (this->wine(WineDifference::LinkStays)) {
+        EXPECT_TRUE(err);
+        EXPECT_TRUE(this->fs.stat(link) && this->fs.stat(link)->isLink);
+        EXPECT_TRUE(this->fs.removeAll(link));
+        EXPECT_EQ(this->read(target + "\\chat.json"), "mine");
+        return;
+    }
+    EXPECT_FALSE(err);
+    EXPECT_FALSE(this->exists(this->at("Vantrel")));
 
     ASSERT_FALSE(this->fs.makeFolders(this->at("Vantrel")));
     ASSERT_TRUE(this->side.link(link, target, whyNot)) << whyNot;

@@ -26,6 +26,51 @@ bool runAsRoot() {
     return ::GetUserNameW(name, &size) && std::wstring(name) == L"root";
 }
 
+bool isLink(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Wine's own export: the Unix path of a Windows one, on the process heap.
+std::string unixPath(const std::string& path) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto get = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = get ? get(wide(path).c_str()) : nullptr;
+    if (!name) return "";
+    std::string out = name;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return out;
+}
+
+// Under Wine a Windows program may start a Unix one by its \\?\unix path;
+// Wine cannot wait for it, so its work is awaited by its result.
+template <class Done>
+bool runOnHost(const std::wstring& program, std::wstring line, Done done) {
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    win32::Handle process(pi.hProcess), thread(pi.hThread);
+    for (int i = 0; i < 100 && !done(); ++i) ::Sleep(50);
+    return done();
+}
+
+bool hostLink(const std::string& path, const std::string& target) {
+    const std::string from = unixPath(target), to = unixPath(path);
+    if (from.empty() || to.empty()) return false;
+    return runOnHost(L"\\\\?\\unix\\bin\\ln", L"ln -s \"" + wide(from) + L"\" \"" + wide(to) + L"\"",
+                     [&] { return isLink(path); });
+}
+
+// What Windows calls cannot remove under Wine: a host link.
+void removeOnHost(const std::string& path) {
+    const std::string where = unixPath(path);
+    if (where.empty()) return;
+    runOnHost(L"\\\\?\\unix\\bin\\rm", L"rm -rf \"" + wide(where) + L"\"",
+              [&] { return ::GetFileAttributesW(wide(path).c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
 class Win32Side {
 public:
     Win32Side() {
@@ -36,7 +81,9 @@ public:
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()});
         fs_.removeAll(root_);
     }
-    ~Win32Side() { fs_.removeAll(root_); }
+    ~Win32Side() {
+        if (fs_.removeAll(root_) && wine_) removeOnHost(root_);
+    }
     FileSystem& fs() { return fs_; }
     std::string root() {
         fs_.makeFolders(root_);
@@ -67,17 +114,21 @@ public:
         return narrow(alias, n);
     }
 
-    // A symbolic link to a folder, where the system lets a program make one
-    // (Windows in developer mode). Wine 8 makes none from a Windows program:
-    // CreateSymbolicLinkW reports success and leaves nothing.
+    // A symbolic link to a folder where the system lets a program make one
+    // (Windows in developer mode). Wine 8 makes none from a Windows program
+    // (CreateSymbolicLinkW reports success and leaves nothing); there the
+    // host's ln makes a Unix link, which Wine shows as a reparse point, as
+    // the end-to-end tests' links are.
     bool link(const std::string& path, const std::string& target, std::string& whyNot) {
+        if (wine_) {
+            if (hostLink(path, target)) return true;
+            whyNot = "Wine 8 makes no link from a Windows program and the host's /bin/ln could not be run";
+            return false;
+        }
         ::CreateSymbolicLinkW(wide(path).c_str(), wide(target).c_str(),
                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-        DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-        whyNot = underWine() ? "Wine 8 makes no link from a Windows program (CreateSymbolicLinkW reports success and "
-                               "makes nothing); the end-to-end tests check with links made from the host that nothing behind them goes"
-                             : "this system lets no unprivileged program make a symbolic link (developer mode is off)";
+        if (isLink(path)) return true;
+        whyNot = "this system lets no unprivileged program make a symbolic link (developer mode is off)";
         return false;
     }
 
