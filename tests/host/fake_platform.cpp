@@ -205,6 +205,7 @@ Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* src = node(from);
     if (!src) return missing();
+    if (!parentIsFolder(to)) return Error{"Не удаётся найти указанный путь"};  // MoveFileExW makes no folder
     if (FakeNode* dst = node(to)) {
         if (dst->locked || dst->folder) return busy();
         if (dst->readOnly) return denied();  // NTFS refuses a rename over a read-only file (Wine does not)
@@ -226,6 +227,7 @@ Status FakeFileSystem::removeRaw(const std::string& path) {
     // DeleteFileW refuses a read-only file, RemoveDirectoryW a read-only folder
     // (NTFS; Wine removes such a folder all the same).
     if (n->readOnly) return denied();
+    if (n->link) links_.erase(key(n->path));  // what is made there later is no longer the target's
     nodes_.erase(at(path));
     return std::nullopt;
 }

@@ -1,0 +1,393 @@
+#pragma once
+// One table of file-system cases, run against the in-memory file system of
+// the host tests and against the real Win32 layer, so that the fake cannot
+// believe something Windows does not do. Each case states what Windows does;
+// where Wine (where the Win32 layer is tested) does otherwise, the side says
+// so by name and the case asserts Wine's known behaviour instead, printing it.
+//
+// A side is a class with
+//   FileSystem& fs();
+//   std::string root();  // an empty folder of the case's own, removed after it
+//   std::unique_ptr<HeldFile> hold(const std::string& file);  // open without sharing until destroyed
+//   std::optional<std::string> shortAlias(const std::string& path, std::string& whyNot);
+//   bool link(const std::string& path, const std::string& targetFolder, std::string& whyNot);
+//   bool differs(WineDifference) const;
+// and an instantiation inside vantrel::cases:
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Name, FileSystemCases, Side).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/file_system.h"
+
+namespace vantrel::cases {
+
+// What Wine 8 does otherwise than NTFS.
+enum class WineDifference {
+    RenameOverReadOnlyFile,  // NTFS refuses to replace a read-only file by a rename; Wine replaces it
+    ReadOnlyFolder,          // NTFS keeps the read-only attribute of a folder; Wine drops it
+    // NTFS refuses to open a read-only file for writing; Wine leaves that to
+    // the Unix permission bits, which do not bind a Wine run as root.
+    CreateOverReadOnlyFileAsRoot,
+    // Windows removes a junction or a symbolic link to a folder with
+    // RemoveDirectoryW; Wine refuses it on a host link, the only kind it has.
+    LinkStays,
+};
+
+inline const char* describe(WineDifference d) {
+    switch (d) {
+        case WineDifference::RenameOverReadOnlyFile: return "a rename over a read-only file succeeds (NTFS refuses it)";
+        case WineDifference::ReadOnlyFolder: return "a folder keeps no read-only attribute (NTFS keeps it)";
+        case WineDifference::CreateOverReadOnlyFileAsRoot:
+            return "run as root, creating over a read-only file truncates it (NTFS refuses it)";
+        case WineDifference::LinkStays:
+            return "RemoveDirectoryW leaves a host link to a folder (Windows removes a link that way)";
+    }
+    return "?";
+}
+
+class HeldFile {
+public:
+    virtual ~HeldFile() = default;
+};
+
+template <class Side>
+class FileSystemCases : public ::testing::Test {
+protected:
+    Side side;
+    FileSystem& fs = side.fs();
+    const std::string root = side.root();
+
+    std::string at(const std::string& name) { return root + "\\" + name; }
+    // Windows' answer unless the side names the difference: then Wine's, printed.
+    bool wine(WineDifference d) {
+        if (!side.differs(d)) return false;
+        std::printf("known Wine difference: %s\n", describe(d));
+        return true;
+    }
+    void write(const std::string& path, const std::string& data) {
+        auto out = fs.create(path);
+        ASSERT_TRUE(out) << path << ": " << out.error().text;
+        ASSERT_FALSE((*out)->write(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+        ASSERT_FALSE((*out)->close());
+    }
+    // A finished NAME.new, still open, as the extraction leaves it before its move.
+    std::unique_ptr<OutputFile> written(const std::string& path, const std::string& data) {
+        auto out = fs.create(path);
+        if (!out) return nullptr;
+        (*out)->write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        return std::move(*out);
+    }
+    std::string read(const std::string& path) {
+        auto in = fs.openRead(path);
+        if (!in) return "<missing>";
+        std::string data;
+        uint8_t buffer[4096];
+        for (auto n = (*in)->read(buffer, sizeof buffer); n && *n > 0; n = (*in)->read(buffer, sizeof buffer))
+            data.append(reinterpret_cast<char*>(buffer), *n);
+        return data;
+    }
+    bool exists(const std::string& path) { return fs.stat(path).has_value(); }
+    bool readOnly(const std::string& path) { return fs.stat(path) && fs.stat(path)->readOnly; }
+};
+
+TYPED_TEST_SUITE_P(FileSystemCases);
+
+TYPED_TEST_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnExistingOne) {
+    const std::string file = this->at("new.txt");
+    this->write(file, "first content, long");
+    EXPECT_EQ(this->read(file), "first content, long");
+    auto info = this->fs.stat(file);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->isFolder);
+    EXPECT_FALSE(info->isLink);
+    EXPECT_EQ(info->size, 19u);
+    this->write(file, "short");
+    EXPECT_EQ(this->read(file), "short") << "truncated, not overwritten in place";
+    EXPECT_EQ(this->fs.stat(file)->size, 5u);
+}
+
+TYPED_TEST_P(FileSystemCases, CreateRefusesAMissingFolderAFolderAndAReadOnlyFile) {
+    ASSERT_FALSE(this->fs.makeFolders(this->at("folder")));
+    for (const char* name : {"missing\\file.txt", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(this->fs.create(this->at(name)));
+    }
+    EXPECT_FALSE(this->exists(this->at("missing"))) << "no folder is made on the way";
+    EXPECT_TRUE(this->fs.stat(this->at("folder"))->isFolder);
+
+    const std::string readOnly = this->at("ro.txt");
+    this->write(readOnly, "kept");
+    ASSERT_FALSE(this->fs.setReadOnly(readOnly, true));
+    auto over = this->fs.create(readOnly);
+    if (this->wine(WineDifference::CreateOverReadOnlyFileAsRoot)) {
+        ASSERT_TRUE(over);
+        (*over)->close();
+        EXPECT_EQ(this->read(readOnly), "");
+    } else {
+        EXPECT_FALSE(over);
+        EXPECT_EQ(this->read(readOnly), "kept");
+    }
+}
+
+TYPED_TEST_P(FileSystemCases, MoveOntoReplacesAnExistingFileWhole) {
+    const std::string target = this->at("Vantrel.exe");
+    this->write(target, "old");
+    auto out = this->written(target + ".new", "new content");
+    ASSERT_TRUE(out);
+    ASSERT_FALSE(out->moveOnto(target));
+    EXPECT_FALSE(out->close());
+    EXPECT_EQ(this->read(target), "new content");
+    EXPECT_FALSE(this->exists(target + ".new"));
+
+    auto fresh = this->written(this->at("first.txt.new"), "first");
+    ASSERT_TRUE(fresh);
+    ASSERT_FALSE(fresh->moveOnto(this->at("first.txt"))) << "no file to replace";
+    fresh.reset();  // closed by its end
+    EXPECT_EQ(this->read(this->at("first.txt")), "first");
+}
+
+// The update clears the attribute of a shipped read-only file before it
+// replaces it, since Windows refuses the rename over it.
+TYPED_TEST_P(FileSystemCases, MoveOntoAReadOnlyFileNeedsItsAttributeCleared) {
+    for (const char* name : {"refused.txt", "cleared.txt"}) {
+        this->write(this->at(name), "old");
+        ASSERT_FALSE(this->fs.setReadOnly(this->at(name), true));
+        EXPECT_TRUE(this->readOnly(this->at(name)));
+    }
+    const std::string refused = this->at("refused.txt");
+    auto out = this->written(refused + ".new", "new");
+    ASSERT_TRUE(out);
+    auto err = out->moveOnto(refused);
+    out.reset();
+    if (this->wine(WineDifference::RenameOverReadOnlyFile)) {
+        EXPECT_FALSE(err);
+        EXPECT_EQ(this->read(refused), "new");
+    } else {
+        EXPECT_TRUE(err);
+        EXPECT_EQ(this->read(refused), "old");
+        EXPECT_EQ(this->read(refused + ".new"), "new") << "the file stays under its own name";
+    }
+
+    const std::string cleared = this->at("cleared.txt");  // as the update does it
+    ASSERT_FALSE(this->fs.setReadOnly(cleared, false));
+    EXPECT_FALSE(this->readOnly(cleared));
+    auto again = this->written(cleared + ".new", "new");
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->moveOnto(cleared));
+    again.reset();
+    EXPECT_EQ(this->read(cleared), "new");
+    EXPECT_FALSE(this->exists(cleared + ".new"));
+}
+
+// A move that fails leaves the finished file closed under its own name, so
+// that the next attempt can truncate or remove it.
+TYPED_TEST_P(FileSystemCases, RenameOverAFolderOrIntoAMissingFolderLeavesTheFile) {
+    ASSERT_FALSE(this->fs.makeFolders(this->at("data")));
+    for (const char* target : {"data", "missing\\file.txt"}) {
+        SCOPED_TRACE(target);
+        const std::string source = this->at("file.new");
+        auto out = this->written(source, "content");
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->moveOnto(this->at(target)));
+        EXPECT_EQ(this->read(source), "content");
+        EXPECT_FALSE(this->fs.removeOne(source)) << "closed: nothing holds it";
+    }
+    EXPECT_TRUE(this->fs.stat(this->at("data"))->isFolder);
+    EXPECT_FALSE(this->exists(this->at("missing")));
+}
+
+TYPED_TEST_P(FileSystemCases, RemoveOneTakesAFileOrAnEmptyFolderReadOnlyOrNot) {
+    struct Case {
+        const char* name;
+        bool folder;
+        bool readOnly;
+    };
+    for (Case c : {Case{"file.txt", false, false}, Case{"ro.txt", false, true}, Case{"empty", true, false},
+                   Case{"ro-empty", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = this->at(c.name);
+        if (c.folder) ASSERT_FALSE(this->fs.makeFolders(path));
+        else this->write(path, "x");
+        if (c.readOnly) ASSERT_FALSE(this->fs.setReadOnly(path, true));
+        EXPECT_FALSE(this->fs.removeOne(path));
+        EXPECT_FALSE(this->exists(path));
+    }
+    EXPECT_TRUE(this->fs.removeOne(this->at("missing")));
+}
+
+// A folder that stays keeps its attribute: Explorer marks folders with a
+// custom icon read-only, and the icon must survive a removal that fails.
+TYPED_TEST_P(FileSystemCases, RemoveOneRefusesAFolderThatIsNotEmpty) {
+    const std::string folder = this->at("icon");
+    ASSERT_FALSE(this->fs.makeFolders(folder));
+    this->write(folder + "\\desktop.ini", "[.ShellClassInfo]");
+    ASSERT_FALSE(this->fs.setReadOnly(folder, true));
+    EXPECT_TRUE(this->fs.removeOne(folder));
+    auto info = this->fs.stat(folder);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->isFolder);
+    if (this->wine(WineDifference::ReadOnlyFolder)) EXPECT_FALSE(info->readOnly);
+    else EXPECT_TRUE(info->readOnly) << "a folder that stays keeps it";
+    EXPECT_EQ(this->read(folder + "\\desktop.ini"), "[.ShellClassInfo]");
+}
+
+TYPED_TEST_P(FileSystemCases, RemoveAllTakesATreeWithReadOnlyFilesAndFolders) {
+    ASSERT_FALSE(this->fs.makeFolders(this->at("tree\\ro\\deeper")));
+    this->write(this->at("tree\\a.txt"), "a");
+    this->write(this->at("tree\\ro\\b.txt"), "b");
+    this->write(this->at("tree\\ro\\deeper\\c.txt"), "c");
+    ASSERT_FALSE(this->fs.setReadOnly(this->at("tree\\ro\\b.txt"), true));
+    ASSERT_FALSE(this->fs.setReadOnly(this->at("tree\\ro\\deeper\\c.txt"), true));
+    ASSERT_FALSE(this->fs.setReadOnly(this->at("tree\\ro"), true));
+    EXPECT_FALSE(this->fs.removeAll(this->at("tree")));
+    EXPECT_FALSE(this->exists(this->at("tree")));
+    this->write(this->at("one.txt"), "1");
+    EXPECT_FALSE(this->fs.removeAll(this->at("one.txt"))) << "a file alone";
+    EXPECT_FALSE(this->exists(this->at("one.txt")));
+    EXPECT_FALSE(this->fs.removeAll(this->at("missing"))) << "a missing path counts as removed";
+}
+
+// A file held open without sharing (a running program, an editor) can be
+// neither replaced nor removed until it is let go.
+TYPED_TEST_P(FileSystemCases, AFileHeldWithoutSharingCannotBeReplacedOrRemoved) {
+    const std::string file = this->at("runtime\\held.dll");
+    ASSERT_FALSE(this->fs.makeFolders(this->at("runtime")));
+    this->write(file, "held");
+    this->write(this->at("runtime\\free.txt"), "free");
+    {
+        auto held = this->side.hold(file);
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(this->fs.create(file)) << "create over it";
+        auto out = this->written(file + ".new", "new");
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->moveOnto(file)) << "rename over it";
+        out.reset();
+        EXPECT_EQ(this->read(file + ".new"), "new") << "stays under its own name";
+        EXPECT_TRUE(this->fs.removeOne(file));
+        EXPECT_TRUE(this->fs.removeAll(this->at("runtime")));
+        EXPECT_FALSE(this->exists(this->at("runtime\\free.txt"))) << "the rest goes";
+        EXPECT_FALSE(this->exists(file + ".new"));
+        EXPECT_TRUE(this->exists(file));
+    }
+    EXPECT_FALSE(this->fs.removeOne(file)) << "let go";
+    EXPECT_FALSE(this->fs.removeAll(this->at("runtime")));
+    EXPECT_FALSE(this->exists(this->at("runtime")));
+}
+
+// A link (a junction, a symbolic link to a folder) is seen as itself and
+// removed as itself: what lies behind it is someone else's.
+TYPED_TEST_P(FileSystemCases, ALinkIsReportedAndRemovedNeverFollowed) {
+    const std::string target = this->at("elsewhere\\data");
+    const std::string link = this->at("Vantrel\\data");
+    ASSERT_FALSE(this->fs.makeFolders(target));
+    ASSERT_FALSE(this->fs.makeFolders(this->at("Vantrel")));
+    this->write(target + "\\chat.json", "mine");
+    std::string whyNot;
+    if (!this->side.link(link, target, whyNot)) GTEST_SKIP() << whyNot;
+
+    auto info = this->fs.stat(link);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->isLink) << "stat reports the link, not what it points to";
+    EXPECT_TRUE(info->isFolder);
+    auto entries = this->fs.list(this->at("Vantrel"));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].name, "data");
+    EXPECT_TRUE((*entries)[0].info.isLink);
+    EXPECT_EQ(this->read(link + "\\chat.json"), "mine") << "reachable through it";
+
+    auto err = this->fs.removeAll(this->at("Vantrel"));
+    EXPECT_EQ(this->read(target + "\\chat.json"), "mine") << "nothing behind the link goes";
+    if (this->wine(WineDifference::LinkStays)) {
+        EXPECT_TRUE(err);
+        EXPECT_TRUE(this->fs.stat(link) && this->fs.stat(link)->isLink);
+        EXPECT_TRUE(this->fs.removeAll(link));
+        EXPECT_EQ(this->read(target + "\\chat.json"), "mine");
+        return;
+    }
+    EXPECT_FALSE(err);
+    EXPECT_FALSE(this->exists(this->at("Vantrel")));
+
+    ASSERT_FALSE(this->fs.makeFolders(this->at("Vantrel")));
+    ASSERT_TRUE(this->side.link(link, target, whyNot)) << whyNot;
+    EXPECT_FALSE(this->fs.removeAll(link)) << "the link itself";
+    EXPECT_FALSE(this->exists(link));
+    EXPECT_EQ(this->read(target + "\\chat.json"), "mine");
+    ASSERT_FALSE(this->fs.makeFolders(link)) << "a folder of its own where the link was";
+    this->write(link + "\\chat.json", "new");
+    EXPECT_EQ(this->read(target + "\\chat.json"), "mine");
+}
+
+TYPED_TEST_P(FileSystemCases, LongNameExpandsAShortAlias) {
+    const std::string folder = this->at("Program Files Long");
+    ASSERT_FALSE(this->fs.makeFolders(folder));
+    this->write(folder + "\\settings.env", "x");
+    std::string whyNot;
+    auto alias = this->side.shortAlias(folder, whyNot);
+    if (!alias) GTEST_SKIP() << whyNot;
+    EXPECT_NE(*alias, folder);
+    EXPECT_EQ(this->read(*alias + "\\settings.env"), "x") << "every call reaches the long path through it";
+    EXPECT_EQ(this->fs.longName(*alias + "\\settings.env"), folder + "\\settings.env");
+    EXPECT_EQ(this->fs.longName(*alias), folder);
+    EXPECT_EQ(this->fs.longName(folder), folder);
+    EXPECT_EQ(this->fs.longName(*alias + "\\missing.txt"), std::nullopt);
+}
+
+TYPED_TEST_P(FileSystemCases, MakeFoldersMakesEveryMissingParent) {
+    const std::string deep = this->at("a\\b\\c");
+    EXPECT_FALSE(this->fs.makeFolders(deep));
+    for (const char* name : {"a", "a\\b", "a\\b\\c"}) {
+        SCOPED_TRACE(name);
+        auto info = this->fs.stat(this->at(name));
+        ASSERT_TRUE(info);
+        EXPECT_TRUE(info->isFolder);
+    }
+    EXPECT_FALSE(this->fs.makeFolders(deep)) << "already there";
+    this->write(this->at("a\\file"), "f");
+    EXPECT_TRUE(this->fs.makeFolders(this->at("a\\file"))) << "a file stands there";
+    EXPECT_TRUE(this->fs.makeFolders(this->at("a\\file\\below"))) << "below a file";
+    EXPECT_FALSE(this->fs.stat(this->at("a\\file"))->isFolder);
+}
+
+TYPED_TEST_P(FileSystemCases, ListGivesNamesAsCreatedWithKindAndSize) {
+    ASSERT_FALSE(this->fs.makeFolders(this->at("Dir\\Sub Folder")));
+    this->write(this->at("Dir\\ReadMe.TXT"), "12345");
+    this->write(this->at("Dir\\Программа.exe"), "");
+    ASSERT_FALSE(this->fs.setReadOnly(this->at("Dir\\ReadMe.TXT"), true));
+    auto entries = this->fs.list(this->at("Dir"));
+    ASSERT_TRUE(entries);
+    std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[0].name, "ReadMe.TXT");
+    EXPECT_EQ((*entries)[0].info.size, 5u);
+    EXPECT_TRUE((*entries)[0].info.readOnly);
+    EXPECT_FALSE((*entries)[0].info.isFolder);
+    EXPECT_EQ((*entries)[1].name, "Sub Folder");
+    EXPECT_TRUE((*entries)[1].info.isFolder);
+    EXPECT_FALSE((*entries)[1].info.isLink);
+    EXPECT_EQ((*entries)[2].name, "Программа.exe");
+    EXPECT_EQ((*entries)[2].info.size, 0u);
+    auto empty = this->fs.list(this->at("Dir\\Sub Folder"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    EXPECT_FALSE(this->fs.list(this->at("missing")));
+    EXPECT_FALSE(this->fs.list(this->at("Dir\\ReadMe.TXT"))) << "a file is no folder";
+}
+
+REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnExistingOne,
+                            CreateRefusesAMissingFolderAFolderAndAReadOnlyFile, MoveOntoReplacesAnExistingFileWhole,
+                            MoveOntoAReadOnlyFileNeedsItsAttributeCleared,
+                            RenameOverAFolderOrIntoAMissingFolderLeavesTheFile,
+                            RemoveOneTakesAFileOrAnEmptyFolderReadOnlyOrNot, RemoveOneRefusesAFolderThatIsNotEmpty,
+                            RemoveAllTakesATreeWithReadOnlyFilesAndFolders,
+                            AFileHeldWithoutSharingCannotBeReplacedOrRemoved, ALinkIsReportedAndRemovedNeverFollowed,
+                            LongNameExpandsAShortAlias, MakeFoldersMakesEveryMissingParent,
+                            ListGivesNamesAsCreatedWithKindAndSize);
+
+}  // namespace vantrel::cases
