@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-static_assert(kMaxInstallFolderLength == 247);
+static_assert(kMaxInstallFolderLength == 245);
 
 size_t folderLength(const std::string& folder) { return toUtf16(folder).size(); }
 

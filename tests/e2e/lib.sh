@@ -157,3 +157,5 @@ keys() { # WINDOW KEY...
 
 # The Start-menu shortcut's path, empty when there is none.
 start_menu_link() { find -L "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vantrel.lnk' 2>/dev/null | head -n 1; }
+# No Vantrel.lnk left anywhere in the user's folders.
+no_links() { [ -z "$(find -L "$WINEPREFIX/drive_c/users" -name Vantrel.lnk 2>/dev/null)" ]; }

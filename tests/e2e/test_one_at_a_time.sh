@@ -41,7 +41,7 @@ hold_the_lock() { # starts hold_lock.exe; sets holder (its host pid) and winpid 
   winpid=$(awk '/^held/ { print $2 }' "$work/lock.out" | tr -d '\r')
 }
 
-test_one_at_a_time_1_an_install_right_after_the_quiet_uninstall_waits_for_it() {
+test_one_at_a_time_an_install_right_after_the_quiet_uninstall_waits_for_it() {
   local folder='C:\Race\Vantrel' run started
   reset_install 'C:\Race'
   setup /S --dir "$folder"
@@ -63,7 +63,7 @@ test_one_at_a_time_1_an_install_right_after_the_quiet_uninstall_waits_for_it() {
   reset_install 'C:\Race'
 }
 
-test_one_at_a_time_5_three_silent_installs_into_one_folder() {
+test_one_at_a_time_three_silent_installs_into_one_folder() {
   local folder='C:\Three\Vantrel' i pids=()
   reset_install 'C:\Three'
   for i in 1 2 3; do
@@ -79,7 +79,7 @@ test_one_at_a_time_5_three_silent_installs_into_one_folder() {
   reset_install 'C:\Three'
 }
 
-test_one_at_a_time_2_a_killed_lock_holder_is_taken_over() {
+test_one_at_a_time_a_killed_lock_holder_is_taken_over() {
   local folder='C:\TakenOver\Vantrel' holder winpid
   reset_install 'C:\TakenOver'
   helpers_in_prefix
@@ -97,7 +97,7 @@ test_one_at_a_time_2_a_killed_lock_holder_is_taken_over() {
   reset_install 'C:\TakenOver'
 }
 
-test_one_at_a_time_3_the_quiet_uninstall_returns_only_once_its_removal_holds_the_lock() {
+test_one_at_a_time_the_quiet_uninstall_returns_only_once_its_removal_holds_the_lock() {
   local folder='C:\Hand\Vantrel' holder winpid
   reset_install 'C:\Hand'
   helpers_in_prefix
@@ -122,7 +122,7 @@ test_one_at_a_time_3_the_quiet_uninstall_returns_only_once_its_removal_holds_the
 
 wizard_waits() { window_probe 'Обновление Vantrel' | grep -qx "$ID_NONE 1 Ожидаю завершения другой установки или удаления…"; }
 
-test_one_at_a_time_4_the_wizard_shows_it_waits_for_a_removal() {
+test_one_at_a_time_the_wizard_shows_it_waits_for_a_removal() {
   local folder='C:\W\Vantrel' id
   reset_install 'C:\W'
   helpers_in_prefix
@@ -164,26 +164,26 @@ long_folder() { # LENGTH: C:\L\aaa…\aaa… of exactly LENGTH characters
   printf '%s' "$folder"
 }
 
-test_one_at_a_time_6_folder_length_limit_in_silent_mode() {
+test_one_at_a_time_folder_length_limit_in_silent_mode() {
   local ok too_long
-  ok=$(long_folder 247)
-  too_long=$(long_folder 248)
+  ok=$(long_folder 245)
+  too_long=$(long_folder 246)
   reset_install 'C:\L'
   setup /S --dir "$too_long"
-  check "248 characters: exit 1" [ "$status" = 1 ]
-  check "248 characters: one line naming the limit" [ "$(printf '%s\n' "$err" | wc -l)" = 1 ]
-  check "248 characters: the line says 247" grep -q 'длиннее 247 знаков (248)' <<<"$err"
-  check "248 characters: nothing written" [ ! -e "$(cpath 'C:\L')" ]
+  check "246 characters: exit 1" [ "$status" = 1 ]
+  check "246 characters: one line naming the limit" [ "$(printf '%s\n' "$err" | wc -l)" = 1 ]
+  check "246 characters: the line says 245" grep -q 'длиннее 245 знаков (246)' <<<"$err"
+  check "246 characters: nothing written" [ ! -e "$(cpath 'C:\L')" ]
   setup /S --dir "$ok"
-  check "247 characters: exit 0 ($err)" [ "$status" = 0 ]
-  check "247 characters: complete" complete_install "$ok"
+  check "245 characters: exit 0 ($err)" [ "$status" = 0 ]
+  check "245 characters: complete" complete_install "$ok"
   reset_install 'C:\L'
 }
 
-test_one_at_a_time_7_folder_length_limit_in_the_wizard() {
+test_one_at_a_time_folder_length_limit_in_the_wizard() {
   local ok too_long id pid
-  ok=$(long_folder 247)
-  too_long=$(long_folder 248)
+  ok=$(long_folder 245)
+  too_long=$(long_folder 246)
   reset_install 'C:\L'
   helpers_in_prefix
   setup /S --dir 'C:\LenBase\Vantrel'   # update mode: no low-space question, whatever the disk holds
@@ -193,15 +193,15 @@ test_one_at_a_time_7_folder_length_limit_in_the_wizard() {
   keys "$id" shift+Tab shift+Tab shift+Tab shift+Tab   # from the main button back to the folder
   xdotool type --window "$id" --delay 10 "$too_long"
   keys "$id" Return
-  check "248 characters: a warning naming the limit" answer 'Vantrel' Return
+  check "246 characters: a warning naming the limit" answer 'Vantrel' Return
   check "the page stays open" xdotool getwindowname "$id"
   check "nothing written" [ ! -e "$(cpath 'C:\L')" ]
   check "the folder field gets the focus back" focus_to "$id" "$ID_EDIT"
-  keys "$id" End BackSpace Return       # 247 characters: installs and starts
-  check "247 characters: the application starts from it" wait_for_file "$(cpath "$ok")/data/logs/launcher.log"
+  keys "$id" End BackSpace Return       # 245 characters: installs and starts
+  check "245 characters: the application starts from it" wait_for_file "$(cpath "$ok")/data/logs/launcher.log"
   check "the window closes" window_gone "$id" 20
   check "exit status 0" wizard_ended_with_zero
-  check "247 characters: complete" complete_install "$ok"
+  check "245 characters: complete" complete_install "$ok"
   pid=$(sed -n 's/.*pid \([0-9]*\).*/\1/p' "$(cpath "$ok")/data/logs/launcher.log" | tail -n 1)
   "$WINE" taskkill /F /PID "$pid" </dev/null >/dev/null 2>&1
   reset_install 'C:\L'

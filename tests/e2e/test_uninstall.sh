@@ -13,8 +13,6 @@ install_with_user_data() { # FOLDER
   cp "$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vantrel.lnk')" "$(user_desktop)/Vantrel.lnk"
 }
 
-no_links() { [ -z "$(find -L "$WINEPREFIX/drive_c/users" -name Vantrel.lnk 2>/dev/null)" ]; }
-
 test_uninstall_quietly_keeps_the_user_data() {
   install_with_user_data 'C:\Q\Vantrel'
   local root cmd

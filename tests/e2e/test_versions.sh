@@ -56,7 +56,7 @@ release_wizard() { # RELEASE: the wizard updates the recorded installation; chec
     echo $? > "$work/wizard.status" ) &
   id=$(wait_window 'Обновление Vantrel') || { check "the $1 wizard opens in update mode" false; return 1; }
   sleep 0.5
-  heading=$(probe 'Обновление Vantrel' | head -n 1)
+  heading=$(window_probe 'Обновление Vantrel' | head -n 1)
   check "the $1 wizard's heading is Vantrel $(release_version "$1")" [ "${heading#* * }" = "Vantrel $(release_version "$1")" ]
   keys "$id" shift+Tab space Return   # untick "start", then update
   check "the $1 wizard reports the folder" answer 'Vantrel' Return

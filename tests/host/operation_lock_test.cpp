@@ -159,12 +159,12 @@ TEST(SilentInstall, RefusesAFolderTheApplicationCouldNotBeStartedFrom) {
         size_t resolved;        // length of the folder actually used
         int status;
     } cases[] = {
-        {folderOf(247), false, 247, 0},
-        {folderOf(248), false, 248, 1},
-        {folderOf(247, "ж"), false, 247, 0},
-        {folderOf(248, "ж"), false, 248, 1},
-        {folderOf(239), true, 247, 0},
-        {folderOf(240), true, 248, 1},
+        {folderOf(245), false, 245, 0},
+        {folderOf(246), false, 246, 1},
+        {folderOf(245, "ж"), false, 245, 0},
+        {folderOf(246, "ж"), false, 246, 1},
+        {folderOf(237), true, 245, 0},
+        {folderOf(238), true, 246, 1},
     };
     for (auto& c : cases) {
         FakeMachine m;
@@ -176,7 +176,7 @@ TEST(SilentInstall, RefusesAFolderTheApplicationCouldNotBeStartedFrom) {
             EXPECT_TRUE(m.fs.exists(folder + "\\Vantrel.exe")) << c.resolved;
             continue;
         }
-        EXPECT_EQ(lines, std::vector<std::string>{"путь к папке длиннее 247 знаков (248): Windows не сможет запустить "
+        EXPECT_EQ(lines, std::vector<std::string>{"путь к папке длиннее 245 знаков (246): Windows не сможет запустить "
                                                   "Vantrel из " +
                                                   folder});
         EXPECT_FALSE(m.fs.exists(folder)) << "nothing written";
@@ -185,19 +185,19 @@ TEST(SilentInstall, RefusesAFolderTheApplicationCouldNotBeStartedFrom) {
 }
 
 TEST(BeginInstall, RefusesAFolderTheApplicationCouldNotBeStartedFrom) {
-    for (size_t length : {247, 248}) {
+    for (size_t length : {245, 246}) {
         FakeMachine m;
         LockWatchingBoxes boxes(m.session);
         auto folder = beginInstall(m.os, boxes, folderOf(length), true);
-        if (length == 247) {
-            EXPECT_EQ(folder, folderOf(247));
+        if (length == 245) {
+            EXPECT_EQ(folder, folderOf(245));
             EXPECT_TRUE(boxes.shown.empty());
             continue;
         }
         EXPECT_FALSE(folder) << "the page stays as it is";
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text,
-                  "Путь к папке длиннее 247 знаков (в этом 248): Windows не сможет запустить Vantrel из такой "
+                  "Путь к папке длиннее 245 знаков (в этом 246): Windows не сможет запустить Vantrel из такой "
                   "папки.\n\nВыберите папку с путём покороче.");
         EXPECT_EQ(boxes.shown[0].style, 48u);
     }

@@ -37,8 +37,8 @@ private:
 
 Result<std::unique_ptr<ProgramImage>> Win32ProgramImages::open(const std::string& path) {
     // The extended-length form only where the ordinary one cannot reach.
-    std::wstring w = wide(path);
-    if (w.size() >= MAX_PATH) w = wide(winpath::extendedLengthPath(path));
+    // The extended-length form, as every file call inside the installation takes.
+    std::wstring w = wide(winpath::extendedLengthPath(path));
     Module module(::LoadLibraryExW(w.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!module) return failure(lastError());
     return std::make_unique<Win32ProgramImage>(std::move(module));
