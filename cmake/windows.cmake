@@ -11,6 +11,7 @@ add_library(vantrel_win32 STATIC
   src/os/win32/late_binding.cpp
   src/os/win32/wide.cpp
   src/os/win32/win32_file_system.cpp
+  src/os/win32/win32_program_images.cpp
   src/os/win32/win32_shell_links.cpp
   src/os/win32/win32_system.cpp
   src/app/payload_resource.cpp)
@@ -70,9 +71,11 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.py
   COMMENT "Drawing the setup icon")
 add_custom_target(setup_icon DEPENDS ${icon})
+# The manifest and the version block carry VANTREL_VERSION (cmake/version.cmake).
+configure_file(${CMAKE_SOURCE_DIR}/resources/setup.manifest.in ${CMAKE_BINARY_DIR}/generated/setup.manifest @ONLY)
 set(setup_rc ${CMAKE_SOURCE_DIR}/resources/setup.rc)
 set_source_files_properties(${setup_rc} PROPERTIES
-  OBJECT_DEPENDS "${icon};${CMAKE_SOURCE_DIR}/resources/setup.manifest"
+  OBJECT_DEPENDS "${icon};${CMAKE_BINARY_DIR}/generated/setup.manifest;${CMAKE_BINARY_DIR}/generated/version.h"
   COMPILE_OPTIONS "-I${CMAKE_BINARY_DIR}/generated;-I${CMAKE_SOURCE_DIR}/resources")
 
 add_library(vantrel_ui STATIC

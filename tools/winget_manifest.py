@@ -4,10 +4,10 @@ default-locale files, for a per-user exe installer with silent switches.
 
     winget_manifest.py SETUP.exe OUTDIR --url URL
 
-The identity, publisher, version and uninstall key name come from the
-program's own constants (src/install/product.h), the hash from the file as
-built (signed, when it was signed), so the manifest always describes the
-file beside it. Files go to OUTDIR/manifests/<letter>/<Publisher>/<Name>/<Version>/.
+The identity, publisher and uninstall key name come from the program's own
+constants (src/install/product.h); the version and the hash from the file as
+built (its version block; signed, when it was signed), so the manifest always
+describes the file beside it. Files go to OUTDIR/manifests/<letter>/<Publisher>/<Name>/<Version>/.
 """
 import argparse
 import hashlib
@@ -15,6 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pe_resources  # noqa: E402
 import product  # noqa: E402
 
 MANIFEST_VERSION = "1.10.0"
@@ -37,8 +38,14 @@ def quoted(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
+def setup_version(setup):
+    """The version the setup was built with (VANTREL_VERSION), from its version block."""
+    block = pe_resources.PeResources(setup).resource(pe_resources.RT_VERSION, 1)
+    return pe_resources.version_block(block)["ProductVersion"]
+
+
 def manifests(setup, url):
-    c = product.constants()
+    c = dict(product.constants(), kVersion=setup_version(setup))
     package = f"{c['kPublisher']}.{c['kDisplayName']}"
     head = (f"PackageIdentifier: {package}\n"
             f"PackageVersion: {c['kVersion']}\n")

@@ -2,7 +2,9 @@
 
 #include "core/text.h"
 #include "core/winpath.h"
+#include "install/dropped_files.h"
 #include "install/product.h"
+#include "install/shipped_read_only.h"
 #include "install/shortcuts.h"
 
 namespace vantrel {
@@ -59,6 +61,13 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
 
     auto archive = ZipArchive::open(payload);
     if (!archive) return withContext("установщик повреждён", archive.error());
+    const std::vector<std::string> files = payloadFiles(*archive);
+    // Before anything is written, since a file the previous version shipped may
+    // stand where this one has a folder, and the other way round. uninstall.exe,
+    // which tells what the previous version shipped, is replaced only after the
+    // extraction: a rerun after an interrupted update finds the same list.
+    if (auto previous = installedPayloadFiles(os, dir)) removeDroppedFiles(os, dir, *previous, files);
+    makeShippedFilesWritable(os, dir, files);
     ExtractionResult extraction = extractAll(os, *archive, dir, progress);
     if (extraction.error) return extraction.error;
 

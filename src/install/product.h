@@ -9,7 +9,9 @@ inline constexpr const char* kDisplayName = "Vantrel";
 inline constexpr const char* kFolderName = "Vantrel";
 inline constexpr const char* kKeyName = "Vantrel";
 inline constexpr const char* kPublisher = "Kestrune";
-inline constexpr const char* kVersion = "1.0.0";
+// Set at build time (-DVANTREL_VERSION=X.Y.Z), nowhere else; defined in
+// product_version.cpp, so that another version recompiles one file.
+extern const char* const kVersion;
 inline constexpr const char* kMainExe = "Vantrel.exe";
 inline constexpr const char* kUninstallerName = "uninstall.exe";
 inline constexpr const char* kShortcutName = "Vantrel.lnk";

@@ -9,6 +9,7 @@
 #include "core/winpath.h"
 #include "core/zip_reader.h"
 #include "install/extraction.h"
+#include "install/linked_folders.h"
 #include "install/location.h"
 #include "install/processes.h"
 #include "install/product.h"
@@ -30,46 +31,19 @@ class OwnedPathCollector {
 public:
     explicit OwnedPathCollector(const std::string& dir) : dir_(dir) {}
     void add(std::string rel) {
-        if (!rel.empty() && rel.back() == '/') rel.pop_back();
+        const bool tree = !rel.empty() && rel.back() == '/';
+        if (tree) rel.pop_back();
         std::replace(rel.begin(), rel.end(), '/', '\\');
         if (!isSafeRelativeName(rel)) return;
         if (!seen_.insert(toLower(rel)).second) return;
-        paths_.push_back(winpath::join({dir_, rel}));
+        paths_.push_back({winpath::join({dir_, rel}), tree});
     }
-    std::vector<std::string> take() { return std::move(paths_); }
+    std::vector<OwnedPath> take() { return std::move(paths_); }
 
 private:
     std::string dir_;
     std::set<std::string> seen_;
-    std::vector<std::string> paths_;
-};
-
-// Whether a folder between an installation folder and a path inside it is a
-// link or junction; each folder is looked at once per removal.
-class LinkedFolders {
-public:
-    explicit LinkedFolders(FileSystem& fs) : fs_(fs) {}
-    bool anyBetween(const std::string& dir, const std::string& path) {
-        std::string root = winpath::clean(dir);
-        for (std::string up = winpath::parent(path); up.size() > root.size(); up = winpath::parent(up)) {
-            if (isLink(up)) return true;
-            if (winpath::parent(up) == up) break;
-        }
-        return false;
-    }
-
-private:
-    bool isLink(const std::string& folder) {
-        std::string key = toLower(folder);
-        auto known = links_.find(key);
-        if (known != links_.end()) return known->second;
-        auto info = fs_.stat(folder);
-        bool link = info && info->isLink;
-        links_.emplace(key, link);
-        return link;
-    }
-    FileSystem& fs_;
-    std::map<std::string, bool> links_;
+    std::vector<OwnedPath> paths_;
 };
 
 // Folders in walk order: a folder before its content, names in byte order,
@@ -110,7 +84,7 @@ std::string relativeTo(const std::string& dir, const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
     OwnedPathCollector collector(dir);
     if (auto archive = ZipArchive::open(payload)) {
         for (const ZipEntry& entry : archive->entries()) {
@@ -126,6 +100,22 @@ std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std:
     return collector.take();
 }
 
+std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+    std::vector<std::string> paths;
+    for (OwnedPath& owned : ownedEntries(payload, dir, keepData)) paths.push_back(std::move(owned.path));
+    return paths;
+}
+
+Status removeFileEntry(FileSystem& fs, const std::string& path) {
+    auto info = fs.stat(path);
+    if (!info) return std::nullopt;
+    // A folder where a file was shipped is not the installation's: whatever
+    // it holds was put there by someone else.
+    if (info->isFolder && !info->isLink) return std::nullopt;
+    if (auto err = fs.removeOne(path)) return fs.stat(path) ? err : std::nullopt;
+    return std::nullopt;
+}
+
 bool isRemovableFolder(const std::string& dir) {
     return !dir.empty() && winpath::isAbsolute(dir) && !winpath::isRoot(winpath::clean(dir));
 }
@@ -137,12 +127,12 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     stopRunning(os, dir);
     std::vector<std::string> failed;
     LinkedFolders linked(os.fs);
-    for (const std::string& path : ownedPaths(payload, dir, keepData)) {
+    for (const auto& [path, tree] : ownedEntries(payload, dir, keepData)) {
         std::string rel = relativeTo(dir, path);
         if (keepData && isAliasOfUserFile(os.fs, dir, rel)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
-        if (os.fs.removeAll(path)) failed.push_back(rel);
+        if (tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path)) failed.push_back(rel);
     }
     removeEmptyDirs(os.fs, dir);
     // The registration belongs to the recorded installation: it goes with this

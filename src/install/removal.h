@@ -9,8 +9,18 @@
 
 namespace vantrel {
 
+// One path an installation owns: a file, or (the user's data and runtime
+// folders) a tree removed with everything in it.
+struct OwnedPath {
+    std::string path;
+    bool tree = false;
+};
 // The installation's paths inside dir, from the embedded archive alone.
+std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData);
 std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData);
+// Removes the file at path, never a folder: a folder of that name stays with
+// everything in it. Missing counts as removed.
+Status removeFileEntry(FileSystem& fs, const std::string& path);
 // Whether a folder may be removed at all: absolute, and not a drive or share root.
 bool isRemovableFolder(const std::string& dir);
 // Stops the application, removes the owned paths, sweeps empty folders, deletes

@@ -14,6 +14,7 @@ namespace vantrel {
 struct FileInfo {
     bool isFolder = false;
     bool isLink = false;  // a symbolic link or junction; never followed
+    bool readOnly = false;  // FILE_ATTRIBUTE_READONLY: Windows refuses to replace such a file
     uint64_t size = 0;
 };
 
@@ -53,12 +54,17 @@ public:
     // Creates or truncates a file for writing.
     virtual Result<std::unique_ptr<OutputFile>> create(const std::string& path) = 0;
     virtual Result<std::unique_ptr<InputFile>> openRead(const std::string& path) = 0;
-    // Removes one file (read-only too) or one empty folder.
+    // Removes one file or one empty folder, read-only ones too; a folder that
+    // stays (it is not empty) keeps its read-only attribute.
     virtual Status removeOne(const std::string& path) = 0;
+    // Sets or clears the read-only attribute of one file or folder, leaving
+    // its other attributes as they are.
+    virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;
     // The path as the file system names it, short 8.3 aliases expanded to the
     // long names; nullopt when the path does not exist.
     virtual std::optional<std::string> longName(const std::string& path) = 0;
-    // Removes a path with everything under it; a link is removed, never entered.
+    // Removes a path with everything under it, read-only files and folders too;
+    // a link is removed, never entered.
     // A missing path counts as removed; fails when anything at the path remains.
     virtual Status removeAll(const std::string& path) = 0;
 };

@@ -2,6 +2,7 @@
 // Everything the portable logic needs from the operating system, passed in as
 // one bundle of references so that tests can hand in fakes.
 #include "os/file_system.h"
+#include "os/program_images.h"
 #include "os/shell_links.h"
 #include "os/system.h"
 
@@ -16,6 +17,7 @@ struct Platform {
     Processes& processes;
     Self& self;
     ShellLinks& shell;
+    ProgramImages& images;
 };
 
 }  // namespace vantrel

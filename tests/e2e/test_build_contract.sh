@@ -36,7 +36,10 @@ test_build_contract_misleading_names_never_reach_the_user_files() {
   printf 'VANTREL_PORT=9999\n' > "$root/config/settings.env"
   printf '[{"name": "mine"}]\n' > "$root/config/custom_models.json"
   mkdir -p "$root/data/chats" && printf 'chat\n' > "$root/data/chats/1.json"
-  rm -rf "$mine" && mkdir -p "$mine" && cp -r "$root/config" "$root/data" "$mine/"
+  # The user's files only: config\catalog.json is the sample release's, and an
+  # update to a release that no longer ships it removes it.
+  rm -rf "$mine" && mkdir -p "$mine/config" && cp -r "$root/data" "$mine/"
+  cp "$root/config/settings.env" "$root/config/custom_models.json" "$mine/config/"
   check "the archive's alias is the one Wine gives custom_models.json" \
     bash -c "'$WINE' cmd /c dir /x 'C:\Names\Vantrel\config' </dev/null | grep -q 'CUST~I1C.JSO *custom_models.json'"
   (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\contract-misleading.exe' /S --dir 'C:\Names\Vantrel' \
@@ -47,6 +50,7 @@ test_build_contract_misleading_names_never_reach_the_user_files() {
   check "the user's files are byte-identical after the update" same_tree "$mine/config" "$root/config"
   check "the user's data is byte-identical after the update" same_tree "$mine/data" "$root/data"
   check "nothing was left as .new" [ -z "$(find "$root" -name '*.new')" ]
+  check "what the sample release shipped and this one does not is gone" gone "$root/config/catalog.json"
   (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Names\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
   check "the keep-data removal finishes" wait_until 60 gone "$root/uninstall.exe"
   check "the copy finishes" wait_until 30 no_copies_running

@@ -151,7 +151,7 @@ std::optional<FileInfo> FakeFileSystem::stat(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
-    return FileInfo{n->folder, n->link, n->folder ? 0 : n->data.size()};
+    return FileInfo{n->folder, n->link, n->readOnly, n->folder ? 0 : n->data.size()};
 }
 
 Status FakeFileSystem::makeFolders(const std::string& path) {
@@ -173,7 +173,7 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
     std::vector<FolderEntry> out;
     for (auto& k : childrenKeys(at(folder))) {
         FakeNode& c = nodes_[k];
-        out.push_back({winpath::lastElement(c.path), FileInfo{c.folder, c.link, c.folder ? 0 : c.data.size()}});
+        out.push_back({winpath::lastElement(c.path), FileInfo{c.folder, c.link, c.readOnly, c.folder ? 0 : c.data.size()}});
     }
     return out;
 }
@@ -207,6 +207,7 @@ Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
     if (!src) return missing();
     if (FakeNode* dst = node(to)) {
         if (dst->locked || dst->folder) return busy();
+        if (dst->readOnly) return denied();  // NTFS refuses a rename over a read-only file (Wine does not)
     }
     FakeNode moved = *src;
     moved.path = expand(to);
@@ -216,13 +217,37 @@ Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
     return std::nullopt;
 }
 
-Status FakeFileSystem::removeOne(const std::string& path) {
+Status FakeFileSystem::removeRaw(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n) return missing();
     if (n->locked) return busy();
     if (n->folder && !n->link && !childrenKeys(at(path)).empty()) return Error{"Папка не пуста"};
+    // DeleteFileW refuses a read-only file, RemoveDirectoryW a read-only folder
+    // (NTFS; Wine removes such a folder all the same).
+    if (n->readOnly) return denied();
     nodes_.erase(at(path));
+    return std::nullopt;
+}
+
+// As the Win32 layer does: the attribute cleared for a second attempt and put
+// back on whatever stays.
+Status FakeFileSystem::removeOne(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto err = removeRaw(path);
+    FakeNode* n = node(path);
+    if (!err || !n || !n->readOnly) return err;
+    n->readOnly = false;
+    if (!(err = removeRaw(path))) return std::nullopt;
+    n->readOnly = true;
+    return err;
+}
+
+Status FakeFileSystem::setReadOnly(const std::string& path, bool readOnly) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeNode* n = node(path);
+    if (!n) return missing();
+    n->readOnly = readOnly;
     return std::nullopt;
 }
 
@@ -370,6 +395,30 @@ int32_t FakeShellLinks::save(const std::string& path, bool remember) {
                       pending_["SetDescription"] + "|" + pending_["SetIconLocation"];
     }
     return hr;
+}
+
+namespace {
+class FakeProgramImage : public ProgramImage {
+public:
+    explicit FakeProgramImage(FakeProgramImages::Resources resources) : resources_(std::move(resources)) {}
+    std::span<const uint8_t> resource(uint16_t type, const std::string& name) override {
+        auto it = resources_.find({type, name});
+        if (it == resources_.end()) return {};
+        return {reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size()};
+    }
+
+private:
+    FakeProgramImages::Resources resources_;
+};
+}  // namespace
+
+Result<std::unique_ptr<ProgramImage>> FakeProgramImages::open(const std::string& path) {
+    opened.push_back(path);
+    FakeNode* n = fs_.node(path);
+    if (!n || n->folder) return failure(missing());
+    auto it = programs.find(n->data);
+    if (it == programs.end()) return failure(Error{"%1 не является приложением Win32"});
+    return std::make_unique<FakeProgramImage>(it->second);
 }
 
 FakeMachine::FakeMachine() {

@@ -56,6 +56,7 @@ public:
     // Moves from over to, replacing an existing file: what moveOnto does.
     Status replace(const std::string& from, const std::string& to);
     Status removeOne(const std::string& path) override;
+    Status setReadOnly(const std::string& path, bool readOnly) override;
     Status removeAll(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;
 
@@ -72,6 +73,8 @@ private:
     std::string expand(const std::string& path);
     bool parentIsFolder(const std::string& path);
     std::vector<std::string> childrenKeys(const std::string& folderKey);
+    // What DeleteFileW and RemoveDirectoryW do on their own.
+    Status removeRaw(const std::string& path);
 };
 
 class FakeDrives : public Drives {
@@ -189,6 +192,20 @@ private:
     std::map<std::string, std::string> pending_;
 };
 
+// Program files known by their content, so that a copy of a program carries
+// its resources as on Windows; any other file is not a program image.
+class FakeProgramImages : public ProgramImages {
+public:
+    explicit FakeProgramImages(FakeFileSystem& fs) : fs_(fs) {}
+    using Resources = std::map<std::pair<uint16_t, std::string>, std::string>;
+    std::map<std::string, Resources> programs;  // file content -> its resources
+    std::vector<std::string> opened;            // paths passed to open
+    Result<std::unique_ptr<ProgramImage>> open(const std::string& path) override;
+
+private:
+    FakeFileSystem& fs_;
+};
+
 // The whole fake machine: C: fixed and empty, the current user's folders set.
 class FakeMachine {
 public:
@@ -201,7 +218,8 @@ public:
     FakeProcesses processes;
     FakeSelf self;
     FakeShellLinks shell;
-    Platform os{fs, drives, registry, env, clock, processes, self, shell};
+    FakeProgramImages images{fs};
+    Platform os{fs, drives, registry, env, clock, processes, self, shell, images};
 };
 
 }  // namespace vantrel::testing

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Checks a release folder made by scripts/release: SHA256SUMS and the winget
 manifest set, parsed as YAML, against the setup beside them and the product's
-own constants. Prints one line per problem; exit status 1 when there is any."""
+own constants; the version against the one given (the release's --version)
+and the setup's own version block. Prints one line per problem; exit status 1
+when there is any.
+
+    check_release.py RELEASE_DIR VERSION"""
 import glob
 import hashlib
 import os
@@ -10,10 +14,11 @@ import sys
 import yaml
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import pe_resources  # noqa: E402
 import product  # noqa: E402
 
-release = sys.argv[1]
-c = product.constants()
+release, version_given = sys.argv[1], sys.argv[2]
+c = dict(product.constants(), kVersion=version_given)
 problems = []
 
 
@@ -25,6 +30,9 @@ def expect(what, got, want):
 setup = os.path.join(release, "VantrelSetup.exe")
 digest = hashlib.sha256(open(setup, "rb").read()).hexdigest()
 expect("SHA256SUMS", open(os.path.join(release, "SHA256SUMS")).read(), f"{digest}  VantrelSetup.exe\n")
+
+block = pe_resources.version_block(pe_resources.PeResources(setup).resource(pe_resources.RT_VERSION, 1))
+expect("the setup's ProductVersion", block.get("ProductVersion"), version_given)
 
 folder = os.path.join(release, "manifests", "k", c["kPublisher"], c["kDisplayName"], c["kVersion"])
 package = f"{c['kPublisher']}.{c['kDisplayName']}"

@@ -72,11 +72,11 @@ check "the password is nowhere in the build folder" bash -c "! grep -rqaF -- '$g
 
 # A signed release: the setup, SHA256SUMS and the winget manifests, checked as parsed.
 release=$root/build/release
-scripts/release build/windows/payload.zip "$release" --sign "$certs/signing.p12" --build-dir "$out" >"$log" 2>&1
+scripts/release build/windows/payload.zip "$release" --version 1.0.0 --sign "$certs/signing.p12" --build-dir "$out" >"$log" 2>&1
 check "scripts/release makes a release" test -f "$release/VantrelSetup.exe"
 check "the released setup verifies" verify "$release/VantrelSetup.exe"
-check "SHA256SUMS and the winget manifests match the setup" python3 tests/signing/check_release.py "$release"
-python3 tests/signing/check_release.py "$release" >&2
+check "SHA256SUMS and the winget manifests match the setup" python3 tests/signing/check_release.py "$release" 1.0.0
+python3 tests/signing/check_release.py "$release" 1.0.0 >&2
 check "the password is in no output of the release" bash -c "! grep -qF -- '$good' '$log'"
 
 echo "signing: $passed passed, $failed failed"

@@ -5,9 +5,11 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/winpath.h"
+#include "install/dropped_files.h"
 #include "install/extraction.h"
 #include "install/location.h"
 #include "install/processes.h"
@@ -65,7 +67,7 @@ protected:
     CountingClock clock;
     Platform os{real.platform().fs,        real.platform().drives, real.platform().registry,
                 real.platform().env,       clock,                  real.platform().processes,
-                real.platform().self,      real.platform().shell};
+                real.platform().self,      real.platform().shell,  real.platform().images};
     std::string dir;
 };
 
@@ -215,6 +217,77 @@ TEST_F(Win32Test, RemoveAllDeletesReadOnlyFilesAndReportsHeldOnes) {
     EXPECT_FALSE(fileExists(fs, dir + "\\runtime\\a.txt")) << "the rest is removed";
     EXPECT_TRUE(fileExists(fs, dir + "\\runtime\\sub\\held.txt"));
     EXPECT_FALSE(fs.removeAll(dir + "\\missing")) << "a missing path counts as removed";
+}
+
+// Wine lets a rename over a read-only file and RemoveDirectoryW on a read-only
+// folder through, NTFS refuses both: what matters here is that the attribute
+// really goes, and comes back on whatever stays.
+TEST_F(Win32Test, ReadOnlyIsClearedWhereWindowsNeedsItAndPutBackOnWhatStays) {
+    auto attributes = [](const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()); };
+    write(dir + "\\shipped.txt", "old");
+    ::SetFileAttributesW(wide(dir + "\\shipped.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(fs.stat(dir + "\\shipped.txt")->readOnly);
+    EXPECT_FALSE(fs.setReadOnly(dir + "\\shipped.txt", false));
+    EXPECT_EQ(attributes(dir + "\\shipped.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_FALSE(fs.stat(dir + "\\shipped.txt")->readOnly);
+    write(dir + "\\shipped.txt", "new");
+    EXPECT_EQ(read(dir + "\\shipped.txt"), "new");
+
+    write(dir + "\\icon\\desktop.ini", "[.ShellClassInfo]");
+    ASSERT_FALSE(fs.setReadOnly(dir + "\\icon", true));
+    EXPECT_NE(attributes(dir + "\\icon") & FILE_ATTRIBUTE_DIRECTORY, 0u) << "still a folder";
+    // Wine 8 keeps no read-only attribute on a folder (NTFS does): the check
+    // that it is put back can only run where it was kept.
+    const bool folderKeepsIt = attributes(dir + "\\icon") & FILE_ATTRIBUTE_READONLY;
+    EXPECT_TRUE(fs.removeOne(dir + "\\icon")) << "not empty";
+    if (folderKeepsIt) EXPECT_NE(attributes(dir + "\\icon") & FILE_ATTRIBUTE_READONLY, 0u) << "a folder that stays keeps it";
+    write(dir + "\\held\\x.txt", "x");
+    fs.setReadOnly(dir + "\\held\\x.txt", true);
+    HANDLE held = ::CreateFileW(wide(dir + "\\held\\x.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(fs.removeOne(dir + "\\held\\x.txt")) << "held open";
+    ::CloseHandle(held);
+    EXPECT_NE(attributes(dir + "\\held\\x.txt") & FILE_ATTRIBUTE_READONLY, 0u) << "a file that stays keeps it";
+    ASSERT_FALSE(fs.removeOne(dir + "\\icon\\desktop.ini"));
+    EXPECT_FALSE(fs.removeOne(dir + "\\icon"));
+    EXPECT_FALSE(fileExists(fs, dir + "\\icon"));
+
+    write(dir + "\\tree\\ro\\a.txt", "a");
+    fs.setReadOnly(dir + "\\tree\\ro\\a.txt", true);
+    fs.setReadOnly(dir + "\\tree\\ro", true);
+    EXPECT_FALSE(fs.removeAll(dir + "\\tree"));
+    EXPECT_FALSE(fileExists(fs, dir + "\\tree"));
+}
+
+// The installed uninstall.exe tells an update what the previous version
+// shipped: its resources are read without running it, and the file can be
+// replaced as soon as that is done.
+TEST_F(Win32Test, AnInstalledSetupsPayloadIsReadWithoutRunningIt) {
+    const std::string setup = narrow(VANTREL_SETUP_EXE_W);
+    {
+        auto image = real.platform().images.open(setup);
+        ASSERT_TRUE(image) << image.error().text;
+        auto payload = (*image)->resource(kResourceRcData, "PAYLOAD");
+        ASSERT_GT(payload.size(), 4u);
+        EXPECT_EQ(std::string(payload.begin(), payload.begin() + 2), "PK");
+        auto manifest = (*image)->resource(kResourceManifest, "#1");
+        EXPECT_NE(std::string(manifest.begin(), manifest.end()).find("name=\"Kestrune.Setup\""), std::string::npos);
+        EXPECT_TRUE((*image)->resource(kResourceRcData, "NOTHING").empty());
+    }
+    const std::string installed = dir + "\\uninstall.exe";
+    ASSERT_FALSE(copyFile(fs, setup, installed));
+    auto files = installedPayloadFiles(os, dir);
+    ASSERT_TRUE(files);
+    EXPECT_NE(std::find(files->begin(), files->end(), "Vantrel.exe"), files->end());
+    EXPECT_FALSE(copyFile(fs, setup, installed)) << "released again once read";
+
+    std::string head = read(setup).substr(0, 64 * 1024);
+    for (const std::string& content : {head, std::string("not a program at all")}) {
+        write(installed, content);
+        EXPECT_FALSE(installedPayloadFiles(os, dir)) << content.size() << " bytes";
+    }
+    fs.removeOne(installed);
+    EXPECT_FALSE(installedPayloadFiles(os, dir));
+    EXPECT_FALSE(real.platform().images.open(dir + "\\missing.exe"));
 }
 
 TEST_F(Win32Test, RegistryValuesRoundTrip) {

@@ -21,6 +21,7 @@ FileInfo infoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
     FileInfo info;
     info.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     info.size = info.isFolder ? 0 : (uint64_t(sizeHigh) << 32 | sizeLow);
     return info;
 }
@@ -82,13 +83,25 @@ private:
     FileHandle h_;
 };
 
+// The attributes SetFileAttributesW takes: the kind of entry is not one of them.
+DWORD settable(DWORD attributes) {
+    attributes &= ~DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// Windows refuses to delete a read-only file and to remove a read-only folder
+// (Explorer marks a folder read-only when it is given a custom icon): the
+// attribute is cleared for a second attempt, and put back on whatever stays.
 bool removeSingle(const std::wstring& w, DWORD attributes) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ::RemoveDirectoryW(w.c_str());
-    if (::DeleteFileW(w.c_str())) return true;
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        ::SetFileAttributesW(w.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-        return ::DeleteFileW(w.c_str());
-    }
+    const bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    auto attempt = [&] { return folder ? ::RemoveDirectoryW(w.c_str()) : ::DeleteFileW(w.c_str()); };
+    if (attempt()) return true;
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    if (!::SetFileAttributesW(w.c_str(), settable(attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))) return false;
+    if (attempt()) return true;
+    DWORD code = ::GetLastError();
+    ::SetFileAttributesW(w.c_str(), settable(attributes));
+    ::SetLastError(code);
     return false;
 }
 
@@ -180,6 +193,15 @@ Status Win32FileSystem::removeOne(const std::string& path) {
     DWORD attributes = ::GetFileAttributesW(w.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
     if (removeSingle(w, attributes)) return std::nullopt;
+    return lastError();
+}
+
+Status Win32FileSystem::setReadOnly(const std::string& path, bool readOnly) {
+    std::wstring w = systemPath(path);
+    DWORD attributes = ::GetFileAttributesW(w.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+    DWORD changed = readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (::SetFileAttributesW(w.c_str(), settable(changed))) return std::nullopt;
     return lastError();
 }
 

@@ -2,6 +2,7 @@
 // The real machine, as one Platform.
 #include "os/platform.h"
 #include "os/win32/win32_file_system.h"
+#include "os/win32/win32_program_images.h"
 #include "os/win32/win32_shell_links.h"
 #include "os/win32/win32_system.h"
 
@@ -20,7 +21,8 @@ private:
     Win32Processes processes_;
     Win32Self self_;
     Win32ShellLinks shell_;
-    Platform platform_{fs_, drives_, registry_, env_, clock_, processes_, self_, shell_};
+    Win32ProgramImages images_;
+    Platform platform_{fs_, drives_, registry_, env_, clock_, processes_, self_, shell_, images_};
 };
 
 }  // namespace vantrel::win32

@@ -1,0 +1,72 @@
+#include "install/dropped_files.h"
+
+#include <set>
+
+#include "core/text.h"
+#include "core/winpath.h"
+#include "install/extraction.h"
+#include "install/linked_folders.h"
+#include "install/product.h"
+#include "install/removal.h"
+
+namespace vantrel {
+namespace {
+
+// The manifest's identity, which only this product's setups carry.
+bool isThisProductsSetup(ProgramImage& image) {
+    auto manifest = image.resource(kResourceManifest, "#1");
+    std::string text(manifest.begin(), manifest.end());
+    return text.find("name=\"" + std::string(product::kPublisher) + ".Setup\"") != std::string::npos;
+}
+
+// Removes the folders between dir and path (dir excluded) that are empty,
+// from the bottom up; stops at the first one that holds anything.
+void removeEmptyParents(FileSystem& fs, const std::string& dir, const std::string& path) {
+    const std::string root = winpath::clean(dir);
+    for (std::string up = winpath::parent(path); up.size() > root.size(); up = winpath::parent(up)) {
+        auto info = fs.stat(up);
+        if (!info || !info->isFolder || info->isLink || fs.removeOne(up)) return;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> payloadFiles(const ZipArchive& archive) {
+    std::vector<std::string> files;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFolder()) continue;
+        std::string rel = normaliseEntryName(entry.name);
+        if (!isSafeRelativeName(rel)) continue;
+        files.push_back(winpath::clean(rel));  // cleaning turns every / into a backslash
+    }
+    return files;
+}
+
+std::optional<std::vector<std::string>> installedPayloadFiles(Platform& os, const std::string& dir) {
+    auto image = os.images.open(winpath::join({dir, product::kUninstallerName}));
+    if (!image || !isThisProductsSetup(**image)) return std::nullopt;
+    auto archive = ZipArchive::open((*image)->resource(kResourceRcData, "PAYLOAD"));
+    if (!archive) return std::nullopt;
+    std::vector<std::string> files = payloadFiles(*archive);
+    // What makes an installation at all; a payload without it is not one of ours.
+    for (const std::string& rel : files)
+        if (equalFold(rel, product::kMainExe)) return files;
+    return std::nullopt;
+}
+
+void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<std::string>& previous,
+                        const std::vector<std::string>& current) {
+    std::set<std::string> kept;
+    for (const std::string& rel : current) kept.insert(caseFold(rel));
+    kept.insert(caseFold(product::kUninstallerName));  // replaced after the extraction, never dropped
+    LinkedFolders linked(os.fs);
+    for (const std::string& rel : previous) {
+        if (kept.count(caseFold(rel)) || isUserOwned(rel) || isAliasOfUserFile(os.fs, dir, rel)) continue;
+        std::string path = winpath::join({dir, rel});
+        if (linked.anyBetween(dir, path)) continue;
+        if (removeFileEntry(os.fs, path)) continue;
+        removeEmptyParents(os.fs, dir, path);
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,31 @@
+#pragma once
+// An update takes away what the previous version shipped and this one does
+// not. The previous version's file list needs no state file of its own: the
+// installed uninstall.exe is a copy of the previous setup and carries its
+// payload.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/zip_reader.h"
+#include "os/platform.h"
+
+namespace vantrel {
+
+// The files a payload installs, relative, with backslashes: normalised names
+// that may be written, folder entries left out.
+std::vector<std::string> payloadFiles(const ZipArchive& archive);
+
+// The files the setup installed in dir (dir\uninstall.exe) carries; nullopt
+// when that file is missing, damaged or not a setup of this product.
+std::optional<std::vector<std::string>> installedPayloadFiles(Platform& os, const std::string& dir);
+
+// Removes from dir the files previous lists and current does not (names
+// compared as Windows compares them), by the uninstall's rules: never a
+// user-owned path or a short alias of one, nothing behind a link, never a
+// folder; then every folder this leaves empty. Best effort: what cannot be
+// removed stays.
+void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<std::string>& previous,
+                        const std::vector<std::string>& current);
+
+}  // namespace vantrel

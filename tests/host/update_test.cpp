@@ -1,0 +1,226 @@
+// Updates from one version to another: what the previous version shipped and
+// this one does not goes, the user's files stay, read-only files are replaced.
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "install/install.h"
+#include "install/removal.h"
+#include "zip_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+using testing::ZipBuilder;
+using Files = std::vector<std::pair<std::string, std::string>>;  // stored name, content
+using Paths = std::vector<std::string>;
+
+const std::string kDir = "C:\\V";
+const std::string kManifest = R"(<assemblyIdentity type="win32" name="Kestrune.Setup" version="1.0.0.0"/>)";
+
+std::string zip(const Files& files) {
+    ZipBuilder b;
+    for (auto& [name, data] : files) b.add(name, data);
+    auto bytes = b.build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A setup build: its file's content names it, its resources carry the payload
+// and the manifest, so that the installed copy (uninstall.exe) carries them too.
+struct Build {
+    std::string name;
+    Files files;
+};
+
+void registerSetup(FakeMachine& m, const Build& s, const std::string& manifest = kManifest) {
+    m.images.programs[s.name] = {{{kResourceRcData, "PAYLOAD"}, zip(s.files)}, {{kResourceManifest, "#1"}, manifest}};
+}
+
+void noProgress(int64_t, int64_t, const std::string&) {}
+
+Status run(FakeMachine& m, const Build& s) {
+    registerSetup(m, s);
+    m.fs.addFile(m.self.exe, s.name);
+    std::string payload = zip(s.files);
+    return install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false, noProgress);
+}
+
+const Build kV1{"setup-1.0", {{"Vantrel.exe", "v1"}, {"a.txt", "a1"}, {"lib\\old.dll", "old"},
+                              {"plugins\\x\\y.py", "y"}, {"Readme.md", "r1"}, {"tools", "a file"},
+                              {"docs\\guide\\index.html", "g"}, {"config\\settings.env", "defaults"}}};
+const Build kV2{"setup-2.0", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new.dll", "new"},
+                              {"README.md", "r2"}, {"tools\\run.py", "now a folder"}, {"docs", "now a file"}}};
+
+// Every road ends in the files of the last setup, the user's files and nothing else.
+TEST(Update, RemovesWhatThePreviousVersionShippedAndThisOneDoesNot) {
+    struct Road {
+        const char* name;
+        std::vector<Build> setups;
+        Paths expected;
+    };
+    const Paths v2 = {"C:\\V\\a.txt",          "C:\\V\\config",     "C:\\V\\config\\settings.env",
+                      "C:\\V\\docs",           "C:\\V\\lib",        "C:\\V\\lib\\new.dll",
+                      "C:\\V\\README.md",      "C:\\V\\tools",      "C:\\V\\tools\\run.py",
+                      "C:\\V\\uninstall.exe",  "C:\\V\\Vantrel.exe"};
+    const Paths v1 = {"C:\\V\\a.txt",       "C:\\V\\config",       "C:\\V\\config\\settings.env",
+                      "C:\\V\\docs",        "C:\\V\\docs\\guide",  "C:\\V\\docs\\guide\\index.html",
+                      "C:\\V\\lib",         "C:\\V\\lib\\old.dll", "C:\\V\\plugins",
+                      "C:\\V\\plugins\\x",  "C:\\V\\plugins\\x\\y.py", "C:\\V\\Readme.md",
+                      "C:\\V\\tools",       "C:\\V\\uninstall.exe", "C:\\V\\Vantrel.exe"};
+    for (const Road& road : {Road{"v1 then v2", {kV1, kV2}, v2},
+                             Road{"v1, v2, then v1 again (downgrade)", {kV1, kV2, kV1}, v1},
+                             Road{"v2 twice", {kV1, kV2, kV2}, v2}}) {
+        SCOPED_TRACE(road.name);
+        FakeMachine m;
+        for (const Build& s : road.setups) ASSERT_FALSE(run(m, s));
+        Paths tree = m.fs.tree(kDir);
+        std::sort(tree.begin(), tree.end());
+        Paths want = road.expected;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(tree, want);
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), road.setups.back().name);
+    }
+}
+
+TEST(Update, LeavesTheUsersFilesWhereverTheyAre) {
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kV1));
+    m.fs.addFile(kDir + "\\plugins\\x\\mine.txt", "my plugin");   // inside a folder v2 drops
+    m.fs.addFile(kDir + "\\config\\settings.env", "my settings");  // shipped by v1 only, the user's
+    m.fs.addFile(kDir + "\\data\\seed.db", "shipped once, now the user's");
+    m.fs.removeAll(kDir + "\\docs");
+    m.fs.addLink(kDir + "\\docs", "D:\\shared\\docs");  // v2 drops docs\guide\index.html: not through this
+    m.fs.addFile("D:\\shared\\docs\\guide\\index.html", "elsewhere");
+    m.fs.addFile(kDir + "\\config\\custom_models.json", "my models");
+    m.fs.addAlias(kDir + "\\config\\CUSTOM~1.JSO", kDir + "\\config\\custom_models.json");
+    Build v1 = kV1;
+    v1.files.push_back({"config\\CUSTOM~1.JSO", "alias"});
+    v1.files.push_back({"data\\seed.db", "seed"});
+    registerSetup(m, v1);
+    m.fs.addFile(kDir + "\\uninstall.exe", v1.name);
+    // A folder of the user's where v1 shipped a file.
+    m.fs.removeOne(kDir + "\\a.txt");
+    Build v2 = kV2;
+    v2.files.erase(v2.files.begin() + 1);  // v2 no longer ships a.txt
+    v2.files.pop_back();                   // nor a file docs where the user's link stands
+    m.fs.addFile(kDir + "\\a.txt\\notes.txt", "my notes");
+
+    auto err = run(m, v2);
+    ASSERT_FALSE(err) << err->text;
+    EXPECT_EQ(m.fs.read(kDir + "\\plugins\\x\\mine.txt"), "my plugin");
+    EXPECT_FALSE(m.fs.exists(kDir + "\\plugins\\x\\y.py"));
+    EXPECT_EQ(m.fs.read(kDir + "\\config\\settings.env"), "my settings");
+    EXPECT_EQ(m.fs.read(kDir + "\\data\\seed.db"), "shipped once, now the user's");
+    EXPECT_EQ(m.fs.read("D:\\shared\\docs\\guide\\index.html"), "elsewhere");
+    EXPECT_EQ(m.fs.read(kDir + "\\config\\custom_models.json"), "my models");
+    EXPECT_EQ(m.fs.read(kDir + "\\a.txt\\notes.txt"), "my notes");
+}
+
+TEST(Update, RemovesNothingExtraWithoutAnInstalledSetupOfThisProduct) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeMachine&)> arrange;
+    };
+    const Case cases[] = {
+        {"no uninstall.exe", [](FakeMachine& m) { m.fs.removeOne(kDir + "\\uninstall.exe"); }},
+        {"a damaged uninstall.exe", [](FakeMachine& m) { m.fs.addFile(kDir + "\\uninstall.exe", "MZ garbage"); }},
+        {"another product's setup",
+         [](FakeMachine& m) {
+             registerSetup(m, kV1, R"(<assemblyIdentity type="win32" name="Other.Setup" version="1.0.0.0"/>)");
+         }},
+        {"a payload that is not an installation",
+         [](FakeMachine& m) {
+             registerSetup(m, Build{kV1.name, {{"lib\\old.dll", "old"}, {"a.txt", "a"}}});
+         }},
+        {"a payload that cannot be read",
+         [](FakeMachine& m) {
+             m.images.programs[kV1.name] = {{{kResourceRcData, "PAYLOAD"}, "PK not really"},
+                                            {{kResourceManifest, "#1"}, kManifest}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        ASSERT_FALSE(run(m, kV1));
+        c.arrange(m);
+        // Without shape changes, which need the previous list to go through.
+        Build v2{"setup-2.0-unregistered", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new.dll", "new"}}};
+        m.fs.addFile(m.self.exe, v2.name);
+        std::string payload = zip(v2.files);
+        ASSERT_FALSE(install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false,
+                             noProgress));
+        EXPECT_EQ(m.fs.read(kDir + "\\lib\\old.dll"), "old");
+        EXPECT_EQ(m.fs.read(kDir + "\\plugins\\x\\y.py"), "y");
+        EXPECT_EQ(m.fs.read(kDir + "\\lib\\new.dll"), "new");
+    }
+}
+
+TEST(Update, ARerunAfterAFailedUpdateFinishesTheRemoval) {
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kV1));
+    m.fs.node(kDir + "\\lib\\old.dll")->locked = true;  // held open: stays this time
+    m.fs.node(kDir + "\\a.txt")->locked = true;         // the update fails on it
+    EXPECT_TRUE(run(m, kV2));
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV1.name) << "still tells what v1 shipped";
+    EXPECT_TRUE(m.fs.exists(kDir + "\\lib\\old.dll"));
+    EXPECT_EQ(m.fs.read(kDir + "\\Readme.md"), "r1") << "a case-only rename is not a dropped file";
+    m.fs.node(kDir + "\\lib\\old.dll")->locked = false;
+    m.fs.node(kDir + "\\a.txt")->locked = false;
+    ASSERT_FALSE(run(m, kV2));
+    EXPECT_FALSE(m.fs.exists(kDir + "\\lib\\old.dll"));
+    EXPECT_FALSE(m.fs.exists(kDir + "\\plugins"));
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
+}
+
+TEST(Update, ReplacesReadOnlyShippedFilesAndLeavesTheUsersAttributes) {
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kV1));
+    m.fs.setReadOnly(kDir + "\\a.txt", true);
+    m.fs.setReadOnly(kDir + "\\uninstall.exe", true);
+    m.fs.setReadOnly(kDir + "\\config\\settings.env", true);
+    m.fs.setReadOnly(kDir + "\\lib\\old.dll", true);  // dropped by v2
+    m.fs.addFile(kDir + "\\lib\\mine.txt", "mine");
+    m.fs.setReadOnly(kDir + "\\lib", true);           // a folder with a custom icon
+    ASSERT_FALSE(run(m, kV2));
+    EXPECT_EQ(m.fs.read(kDir + "\\a.txt"), "a2");
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
+    EXPECT_FALSE(m.fs.exists(kDir + "\\lib\\old.dll"));
+    EXPECT_TRUE(m.fs.node(kDir + "\\config\\settings.env")->readOnly) << "the user's file is never touched";
+    EXPECT_TRUE(m.fs.node(kDir + "\\lib")->readOnly) << "a folder that stays keeps its attribute";
+}
+
+TEST(Uninstall, RemovesReadOnlyFilesAndFoldersOfTheInstallation) {
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kV1));
+    m.fs.addFile(kDir + "\\data\\chats\\c.db", "chats");
+    for (const char* rel : {"a.txt", "docs\\guide", "docs\\guide\\index.html", "plugins", "data\\chats"})
+        m.fs.setReadOnly(kDir + "\\" + rel, true);
+    std::string payload = zip(kV1.files);
+    std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(payload.data()), payload.size()};
+    FakeMachine keep;
+    ASSERT_FALSE(run(keep, kV1));
+    keep.fs.addFile(kDir + "\\data\\chats\\c.db", "chats");
+    keep.fs.setReadOnly(kDir + "\\data\\chats", true);
+    keep.fs.setReadOnly(kDir + "\\data\\chats\\c.db", true);
+
+    EXPECT_FALSE(uninstall(m.os, bytes, kDir, false));
+    EXPECT_FALSE(m.fs.exists(kDir));
+    EXPECT_FALSE(uninstall(keep.os, bytes, kDir, true));
+    EXPECT_EQ(keep.fs.tree(kDir), (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env", "C:\\V\\data",
+                                         "C:\\V\\data\\chats", "C:\\V\\data\\chats\\c.db"}));
+    EXPECT_TRUE(keep.fs.node(kDir + "\\data\\chats")->readOnly) << "the user's folder keeps its attribute";
+    EXPECT_TRUE(keep.fs.node(kDir + "\\data\\chats\\c.db")->readOnly);
+}
+
+TEST(Uninstall, AFileEntryNeverRemovesAFolder) {
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kV1));
+    m.fs.removeOne(kDir + "\\a.txt");
+    m.fs.addFile(kDir + "\\a.txt\\mine.txt", "mine");
+    std::string payload = zip(kV1.files);
+    EXPECT_FALSE(uninstall(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false));
+    EXPECT_EQ(m.fs.tree(kDir), (Paths{"C:\\V\\a.txt", "C:\\V\\a.txt\\mine.txt"}));
+}
+
+}  // namespace
+}  // namespace vantrel
