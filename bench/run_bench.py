@@ -13,7 +13,6 @@ this expects in WINEPREFIX.
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import tempfile
 import time
@@ -22,7 +21,6 @@ from checks import Layout, check_holds, check_removed, removal_done, NAMES, WINE
 from prefix_processes import PeakSampler, PrefixWatch, alive
 from report import Report
 
-MIB = 1 << 20
 PHASES = ("install", "update", "uninstall")
 PROGRAMS = ("VantrelSetup", "NSIS zlib", "NSIS solid lzma")
 # The temporary copy each uninstaller hands its work to, as its command line shows it.
