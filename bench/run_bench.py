@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Times the silent install against NSIS installers doing the same job (zlib and
-solid LZMA), native unzip and 7z, and the reference programs, alternating, and
-prints gross and net medians (each program's own empty-payload run subtracted
-from its own times) with min and max, ratios, sizes, the install's peak private
-memory and the executable's own weight.
+"""Times the silent install, the update of the previous release and the quiet
+uninstall against NSIS installers doing the same jobs (zlib and solid LZMA),
+and the install against native unzip and 7z and the reference programs, in
+alternating rounds, and prints gross and net medians (each program's own
+empty-payload run of the same phase subtracted from its own times) with min
+and max, ratios against NSIS zlib, sizes, the setup's peak private memory in
+every phase and the executable's own weight.
 
 Run through scripts/bench, which builds everything and boots the Wine prefix
 this expects in WINEPREFIX.
@@ -11,43 +13,19 @@ this expects in WINEPREFIX.
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import tempfile
-import threading
 import time
-import zipfile
 
-WINE = "/usr/lib/wine/wine64"
-UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel"
-MIB = 1 << 20
+from checks import Layout, check_holds, check_removed, removal_done, NAMES, WINE
+from prefix_processes import PeakSampler, PrefixWatch, alive
+from report import Report
 
-
-def private_kib(pid):
-    """Private (anonymous, resident or swapped) memory of a process in KiB: what
-    Wine reports to Windows programs as the process's private bytes."""
-    total = 0
-    try:
-        with open(f"/proc/{pid}/status") as status:
-            for line in status:
-                if line.startswith(("RssAnon:", "VmSwap:")):
-                    total += int(line.split()[1])
-    except (FileNotFoundError, ProcessLookupError, ValueError):
-        return None
-    return total
-
-
-class PeakSampler(threading.Thread):
-    def __init__(self, pid):
-        super().__init__(daemon=True)
-        self.pid, self.peak, self.done = pid, 0, threading.Event()
-
-    def run(self):
-        while not self.done.is_set():
-            kib = private_kib(self.pid)
-            if kib is not None:
-                self.peak = max(self.peak, kib)
-            time.sleep(0.002)
+PHASES = ("install", "update", "uninstall")
+PROGRAMS = ("VantrelSetup", "NSIS zlib", "NSIS solid lzma")
+# The temporary copy each uninstaller hands its work to, as its command line shows it.
+COPY_MARKS = {"VantrelSetup": NAMES["kKeyName"] + "-uninstall-", "NSIS zlib": "\\~nsu", "NSIS solid lzma": "\\~nsu"}
+REMOVAL_LIMIT = 600  # seconds: an uninstall that has not finished by then has failed
 
 
 def warm(paths):
@@ -60,27 +38,63 @@ def warm(paths):
                 pass
 
 
-def timed(cmd, sample=False, inputs=()):
-    os.sync()  # the previous run's writes are not this run's cost
-    warm(inputs)
+def start(cmd, err):
     # Standard error goes to a file, not a pipe: Wine's desktop process, which
     # a GUI program starts, inherits it and would hold a pipe open for a
     # second after the program has ended.
+    return subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+
+
+def ended(proc, cmd, err):
+    if proc.returncode != 0:
+        err.seek(0)
+        raise SystemExit(f"{' '.join(cmd)}: exit status {proc.returncode}\n{err.read().decode(errors='replace')}")
+
+
+def timed(cmd, sample=False, inputs=()):
+    """Seconds from start to exit, and the peak private memory when sampled."""
+    os.sync()  # the previous run's writes are not this run's cost
+    warm(inputs)
     with tempfile.TemporaryFile() as err:
-        start = time.perf_counter()
-        proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
-        sampler = PeakSampler(proc.pid) if sample else None
+        begin = time.perf_counter()
+        proc = start(cmd, err)
+        sampler = PeakSampler(lambda: [proc.pid]) if sample else None
         if sampler:
             sampler.start()
         proc.wait()
-        elapsed = time.perf_counter() - start
+        elapsed = time.perf_counter() - begin
+        peak = sampler.stop() if sampler else None
+        ended(proc, cmd, err)
+    return elapsed, peak
+
+
+def timed_removal(cmd, mark, layout, sample=False):
+    """Seconds from the uninstaller's start until the removal is complete: the
+    uninstaller returns at once, having started a temporary copy of itself
+    (mark: part of that copy's name), so the clock stops only when no such
+    copy runs any more and the folder is gone or holds only the user's files."""
+    os.sync()
+    watch = PrefixWatch(os.environ["WINEPREFIX"])
+    watch.find(mark)  # every process already there is looked at before the clock starts
+    copies = set()
+    with tempfile.TemporaryFile() as err:
+        begin = time.perf_counter()
+        proc = start(cmd, err)
+        sampler = PeakSampler(lambda: [proc.pid, *copies]) if sample else None
         if sampler:
-            sampler.done.set()
-            sampler.join()
-        if proc.returncode != 0:
-            err.seek(0)
-            raise SystemExit(f"{' '.join(cmd)}: exit status {proc.returncode}\n{err.read().decode(errors='replace')}")
-    return elapsed, (sampler.peak if sampler else None)
+            sampler.start()
+        proc.wait()
+        while True:
+            copies = {pid for pid in copies if alive(pid)} or watch.find(mark)
+            if not copies and removal_done(layout):
+                break
+            if time.perf_counter() - begin > REMOVAL_LIMIT:
+                raise SystemExit(f"{' '.join(cmd)}: the removal has not ended after {REMOVAL_LIMIT} s")
+            time.sleep(0.01)
+        elapsed = time.perf_counter() - begin
+        peak = sampler.stop() if sampler else None
+        ended(proc, cmd, err)
+    return elapsed, peak
 
 
 def fresh(path):
@@ -88,167 +102,128 @@ def fresh(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
 
-def tree_bytes(path, leave_out=()):
-    total = files = 0
-    for root, _, names in os.walk(path):
-        for name in names:
-            if os.path.join(root, name) in leave_out:
-                continue
-            total += os.path.getsize(os.path.join(root, name))
-            files += 1
-    return files, total
-
-
 class Bench:
     def __init__(self, args):
         self.args = args
         self.drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
         self.win_out = "C:\\bench\\out"
-        self.linux_out = os.path.join(self.drive_c, "bench", "out")
+        self.layout = Layout(self.drive_c, os.path.join(self.drive_c, "bench", "out"), self.win_out)
         self.native_out = os.path.join(args.work, "native-out")
         self.ref = lambda name: os.path.join(args.build, "bench", f"{name}.exe")
         self.uninstaller_size = {}
 
-    def setup_on_c(self, kind):
-        # Run from C: like a download: the installer copies itself into the
-        # install folder as the uninstaller, so it must see its own file.
-        return os.path.join(self.drive_c, "bench", f"VantrelSetup-{kind}.exe")
+    def on_c(self, name):
+        # Installers run from C: like a download: the setup copies itself into
+        # the install folder as the uninstaller, so it must see its own file.
+        return os.path.join(self.drive_c, "bench", name)
 
-    def win_zip(self, kind):
-        # The archive is copied onto C: so that the Windows programs read it
-        # from the same disk the installer's own image comes from.
-        return f"C:\\bench\\{kind}.zip"
+    @staticmethod
+    def files(kind, release):
+        """The payload and the three installers of one release, as scripts/bench names them."""
+        tag = kind if release == 1 else f"{kind}-r{release}"
+        return {"zip": f"{tag}.zip", "VantrelSetup": f"VantrelSetup-{tag}.exe",
+                "NSIS zlib": f"nsis-zlib-{tag}.exe", "NSIS solid lzma": f"nsis-lzma-{tag}.exe"}
 
-    def nsis_on_c(self, kind, compressor):
-        return os.path.join(self.drive_c, "bench", f"nsis-{compressor}-{kind}.exe")
+    def installer(self, program, kind, release):
+        return self.on_c(self.files(kind, release)[program])
 
-    def tools(self, kind):
+    def install_cmd(self, program, kind, release=1):
+        exe = self.installer(program, kind, release)
+        if program == "VantrelSetup":
+            return [WINE, exe, "/S", "--dir", self.win_out]
+        return [WINE, exe, "/S", "/D=" + self.win_out]
+
+    def update_cmd(self, program, kind):
+        # No folder given: each program finds the installation it updates, as
+        # it does for a user who runs the new release.
+        return [WINE, self.installer(program, kind, 2), "/S"]
+
+    def uninstall_cmd(self, program):
+        exe = self.win_out + "\\" + NAMES["kUninstallerName"]
+        return [WINE, exe, "--uninstall", "--quiet"] if program == "VantrelSetup" else [WINE, exe, "/S"]
+
+    def references(self, kind):
+        """The install phase's other peers: (command, output folder, inputs)."""
         zip_path = os.path.join(self.args.work, f"{kind}.zip")
-        setup = self.setup_on_c(kind)
-        zip_on_c = os.path.join(self.drive_c, "bench", f"{kind}.zip")
-        nsis = {c: self.nsis_on_c(kind, c) for c in ("zlib", "lzma")}
+        zip_on_c, win_zip = self.on_c(f"{kind}.zip"), f"C:\\bench\\{kind}.zip"
         return {
-            "install": ([WINE, setup, "/S", "--dir", self.win_out], self.linux_out, [setup]),
-            "NSIS zlib": ([WINE, nsis["zlib"], "/S", "/D=" + self.win_out], self.linux_out, [nsis["zlib"]]),
-            "NSIS solid lzma": ([WINE, nsis["lzma"], "/S", "/D=" + self.win_out], self.linux_out, [nsis["lzma"]]),
             "unzip -o -q": (["unzip", "-o", "-q", zip_path, "-d", self.native_out], self.native_out, [zip_path]),
             "7z x -y": (["7z", "x", "-y", "-bso0", "-bsp0", f"-o{self.native_out}", zip_path], self.native_out,
                         [zip_path]),
-            "inflate (1 thread)": ([WINE, self.ref("inflate_limit"), self.win_zip(kind)], None, [zip_on_c]),
-            "file floor": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out], self.linux_out,
-                           [zip_on_c]),
-            "floor in place": ([WINE, self.ref("file_floor"), self.win_zip(kind), self.win_out, "--in-place"],
-                               self.linux_out, [zip_on_c]),
+            "inflate (1 thread)": ([WINE, self.ref("inflate_limit"), win_zip], None, [zip_on_c]),
+            "file floor": ([WINE, self.ref("file_floor"), win_zip, self.win_out], self.layout.linux_out, [zip_on_c]),
+            "floor in place": ([WINE, self.ref("file_floor"), win_zip, self.win_out, "--in-place"],
+                               self.layout.linux_out, [zip_on_c]),
         }
 
-    def install_peak(self, kind):
-        """Peak private memory of one install, from a run of its own: sampling
-        takes processor time the timed runs must not lose."""
-        fresh(self.linux_out)
-        _, peak = timed([WINE, self.setup_on_c(kind), "/S", "--dir", self.win_out], sample=True)
-        return peak
+    def life(self, program, kind, sample=False):
+        """One install, one update over a freshly installed release 1 and one
+        uninstall of the result: {phase: (seconds, peak)}. Only the three
+        phases themselves are timed."""
+        out = self.layout.linux_out
+        fresh(out)
+        result = {"install": timed(self.install_cmd(program, kind), sample, [self.installer(program, kind, 1)])}
+        fresh(out)
+        timed(self.install_cmd(program, kind))
+        result["update"] = timed(self.update_cmd(program, kind), sample, [self.installer(program, kind, 2)])
+        result["uninstall"] = timed_removal(self.uninstall_cmd(program), COPY_MARKS[program], self.layout, sample)
+        return result
+
+    def check_life(self, program, kind):
+        """Every phase's result checked once, from untimed runs; this setup's
+        runs are sampled for its peak private memory."""
+        sample = program == "VantrelSetup"
+        out, who = self.layout.linux_out, f"{program}, {kind}"
+        zips = [os.path.join(self.args.work, self.files(kind, r)["zip"]) for r in (1, 2)]
+        fresh(out)
+        peaks = {"install": timed(self.install_cmd(program, kind), sample)[1]}
+        check_holds(self.layout, zips[0], f"{who}, install")
+        self.uninstaller_size[(program, kind)] = os.path.getsize(os.path.join(out, NAMES["kUninstallerName"]))
+        peaks["update"] = timed(self.update_cmd(program, kind), sample)[1]
+        check_holds(self.layout, zips[1], f"{who}, update", previous_path=zips[0])
+        peaks["uninstall"] = timed_removal(self.uninstall_cmd(program), COPY_MARKS[program], self.layout, sample)[1]
+        check_removed(self.layout, f"{who}, uninstall")
+        return peaks
+
+    def copy_to_c(self, kinds):
+        for kind in kinds:
+            for release in (1, 2):
+                for name in self.files(kind, release).values():
+                    shutil.copy(os.path.join(self.args.work, name), self.on_c(name))
 
     def run(self, kinds):
         everything = kinds + ["empty"]
-        times = {kind: {} for kind in everything}
+        self.copy_to_c(everything)
         peaks = {}
         for kind in everything:
-            shutil.copy(os.path.join(self.args.work, f"{kind}.zip"), os.path.join(self.drive_c, "bench"))
-            shutil.copy(os.path.join(self.args.work, f"VantrelSetup-{kind}.exe"), os.path.join(self.drive_c, "bench"))
-            for compressor in ("zlib", "lzma"):
-                shutil.copy(os.path.join(self.args.work, f"nsis-{compressor}-{kind}.exe"),
-                            os.path.join(self.drive_c, "bench"))
-        for kind in everything:
-            peaks[kind] = self.install_peak(kind)
-            self.check_installed(kind, "install")
-            for compressor in ("zlib", "lzma"):
-                fresh(self.linux_out)
-                timed(self.tools(kind)[f"NSIS {'zlib' if compressor == 'zlib' else 'solid lzma'}"][0])
-                self.check_installed(kind, f"NSIS {compressor}")
+            for program in PROGRAMS:
+                checked = self.check_life(program, kind)
+                if program == "VantrelSetup":
+                    peaks[kind] = checked
+        print("every install, update and uninstall checked", flush=True)
+        times = {kind: {phase: {} for phase in PHASES} for kind in everything}
         # Round 0 warms the caches up and is not counted. Every program runs
         # with the empty payload too, in the same rounds: its own fixed cost.
         for round_no in range(0, self.args.runs + 1):
             for kind in everything:
-                for name, (cmd, out, inputs) in self.tools(kind).items():
+                for program in PROGRAMS:
+                    for phase, (seconds, _) in self.life(program, kind).items():
+                        if round_no:
+                            times[kind][phase].setdefault(program, []).append(seconds)
+                for name, (cmd, out, inputs) in self.references(kind).items():
                     if out:
                         fresh(out)
                     seconds = timed(cmd, inputs=inputs)[0]
                     if round_no:
-                        times[kind].setdefault(name, []).append(seconds)
+                        times[kind]["install"].setdefault(name, []).append(seconds)
             print(f"round {round_no} of {self.args.runs} done" if round_no else "warm-up round done", flush=True)
-        self.report(kinds, times, peaks)
-
-    def check_installed(self, kind, who):
-        """The installation is complete: every payload file, the uninstaller, the
-        registry entry and the Start-menu shortcut."""
-        with zipfile.ZipFile(os.path.join(self.args.work, f"{kind}.zip")) as archive:
-            want = [i for i in archive.infolist() if not i.is_dir()]
-        uninstaller = os.path.join(self.linux_out, "uninstall.exe")
-        files, total = tree_bytes(self.linux_out, [uninstaller])
-        if files != len(want) or total != sum(i.file_size for i in want):
-            raise SystemExit(f"{who}, {kind}: the install left {files} files, {total} bytes; the payload has "
-                             f"{len(want)} files, {sum(i.file_size for i in want)} bytes")
-        query = subprocess.run([WINE, "reg", "query", UNINSTALL_KEY, "/v", "InstallLocation"],
-                               capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        links = [os.path.join(r, n) for r, _, ns in os.walk(os.path.join(self.drive_c, "users"))
-                 for n in ns if n == "Vantrel.lnk" and "Start Menu" in r]
-        if not os.path.isfile(uninstaller) or self.win_out not in query.stdout or not links:
-            raise SystemExit(f"{who}, {kind}: no uninstaller, registry entry or Start-menu shortcut")
-        self.uninstaller_size[(who, kind)] = os.path.getsize(uninstaller)
-        subprocess.run([WINE, "reg", "delete", UNINSTALL_KEY, "/f"], capture_output=True, stdin=subprocess.DEVNULL)
-        for link in links:
-            os.remove(link)
-
-    def report(self, kinds, times, peaks):
-        empty = {name: statistics.median(values) for name, values in times["empty"].items()}
-        print()
-        print("fixed cost of each program (its run with the empty payload), median:")
-        for name, seconds in empty.items():
-            print(f"  {name:<19} {seconds:7.3f} s")
-        print(f"  of the install's fixed cost, the two 1-second pauses of stopping running copies: {2 * 1.0:.3f} s")
-        print(f"  peak private memory of the install with the empty payload: {peaks['empty'] / 1024:.1f} MiB")
-        for kind in kinds:
-            zip_path = os.path.join(self.args.work, f"{kind}.zip")
-            with zipfile.ZipFile(zip_path) as archive:
-                infos = [i for i in archive.infolist() if not i.is_dir()]
-            setup = os.path.join(self.args.work, f"VantrelSetup-{kind}.exe")
-            weight = os.path.getsize(setup) - os.path.getsize(zip_path)
-            print()
-            print(f"== {kind}: {len(infos)} files, {sum(i.file_size for i in infos) / MIB:.1f} MiB, "
-                  f"archive {os.path.getsize(zip_path) / MIB:.1f} MiB, median of {self.args.runs} runs")
-            print(f"  {'':<19} {'gross':>8} {'net':>8} {'net min':>8} {'net max':>8}   gross runs")
-            net = {}
-            for name, values in times[kind].items():
-                gross = statistics.median(values)
-                net[name] = gross - empty[name]
-                runs = " ".join(f"{v:.2f}" for v in values)
-                print(f"  {name:<19} {gross:8.3f} {net[name]:8.3f} {min(values) - empty[name]:8.3f} "
-                      f"{max(values) - empty[name]:8.3f}   {runs}")
-            mine = net["install"]
-            ratios = ", ".join(f"{label} {mine / net[name]:.2f}" for label, name in
-                               [("NSIS zlib", "NSIS zlib"), ("NSIS solid lzma", "NSIS solid lzma"),
-                                ("7z", "7z x -y"), ("unzip", "unzip -o -q"), ("inflate", "inflate (1 thread)"),
-                                ("floor", "file floor"), ("floor in place", "floor in place")]
-                               if net[name] > 0)
-            print(f"  net install / net of: {ratios}")
-            print(f"  price of whole-file replacement (file floor - floor in place, net): "
-                  f"{net['file floor'] - net['floor in place']:.3f} s")
-            print("  setup sizes: " + ", ".join(
-                f"{label} {os.path.getsize(path) / MIB:.2f} MiB" for label, path in
-                [("VantrelSetup", setup),
-                 ("NSIS zlib", os.path.join(self.args.work, f"nsis-zlib-{kind}.exe")),
-                 ("NSIS solid lzma", os.path.join(self.args.work, f"nsis-lzma-{kind}.exe"))]))
-            print("  uninstaller left in the install folder: " + ", ".join(
-                f"{who} {self.uninstaller_size[(who, kind)] / 1024:.0f} KiB"
-                for who in ("install", "NSIS zlib", "NSIS lzma")))
-            print(f"  peak private memory of the install: {peaks[kind] / 1024:.1f} MiB")
-            print(f"  own weight of VantrelSetup.exe: {weight} bytes ({weight / 1024:.1f} KiB)")
+        Report(self, kinds, times, peaks).print()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", required=True, help="the windows build folder (reference programs)")
-    parser.add_argument("--work", required=True, help="folder with KIND.zip and VantrelSetup-KIND.exe")
+    parser.add_argument("--work", required=True, help="folder with the payloads and installers of both releases")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("kinds", nargs="*", default=["bulk", "many"])
     args = parser.parse_args()
