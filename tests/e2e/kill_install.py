@@ -170,7 +170,11 @@ class KillTest:
 
     def run(self):
         self.prepare()
-        first, total = self.measure()
+        # The shorter of two measured runs: a first run on a busy machine (cold
+        # caches, another build) can take a second longer than the rest, and the
+        # later kills would then all come after the end.
+        (first, total), (first2, total2) = self.measure(), self.measure()
+        first, total = min(first, first2), min(total, total2)
         print(f"kill test: the update writes its first file at {first:.2f} s and ends at {total:.2f} s",
               flush=True)
         # The moments spread from just before the first write to the end of the
