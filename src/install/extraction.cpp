@@ -1,5 +1,6 @@
 #include "install/extraction.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -125,14 +126,19 @@ bool endsWithWritingSuffix(const std::string& key) {
 // a time gives, whichever writer thread would have come first.
 std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<ZipEntry>& entries) {
     std::vector<bool> follow(entries.size());
+    // The usual archive has no name ending in ".new" (in any case, a folder's
+    // trailing separator aside): a look at each stored name's last characters
+    // settles it, and no name is folded.
+    auto mayEndInWritingSuffix = [](std::string_view name) {
+        while (!name.empty() && winpath::isSeparator(name.back())) name.remove_suffix(1);
+        const std::string_view suffix = kWritingSuffix;
+        return name.size() > suffix.size() && toUpperAscii(name.substr(name.size() - suffix.size())) == toUpperAscii(suffix);
+    };
+    if (std::none_of(entries.begin(), entries.end(), [&](const ZipEntry& e) { return mayEndInWritingSuffix(e.name); }))
+        return follow;
     std::vector<std::string> keys;
     keys.reserve(entries.size());
-    bool anyWritingName = false;
-    for (const ZipEntry& entry : entries) {
-        keys.push_back(entryKey(entry.name));
-        anyWritingName = anyWritingName || endsWithWritingSuffix(keys.back());
-    }
-    if (!anyWritingName) return follow;  // the usual archive: nothing to compare
+    for (const ZipEntry& entry : entries) keys.push_back(entryKey(entry.name));
     const size_t suffix = std::string_view(kWritingSuffix).size();
     std::unordered_set<std::string> earlier;
     for (size_t i = 0; i < entries.size(); ++i) {
