@@ -92,12 +92,15 @@ std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std:
 }
 
 Status removeFileEntry(FileSystem& fs, const std::string& path) {
+    auto err = fs.removeFile(path);  // the common case, a file that is there
+    if (!err) return std::nullopt;
     auto info = fs.stat(path);
     if (!info) return std::nullopt;
+    if (!info->isFolder) return err;
     // A folder where a file was shipped is not the installation's: whatever
-    // it holds was put there by someone else.
-    if (info->isFolder && !info->isLink) return std::nullopt;
-    if (auto err = fs.removeOne(path)) return fs.stat(path) ? err : std::nullopt;
+    // it holds was put there by someone else. A link in its place goes.
+    if (!info->isLink) return std::nullopt;
+    if (auto e = fs.removeOne(path)) return fs.stat(path) ? e : std::nullopt;
     return std::nullopt;
 }
 

@@ -57,6 +57,9 @@ public:
     // Removes one file or one empty folder, read-only ones too; a folder that
     // stays (it is not empty) keeps its read-only attribute.
     virtual Status removeOne(const std::string& path) = 0;
+    // Removes one file, read-only or not, or a link that is not a folder's;
+    // never a folder, empty or not, nor a link to one. A missing path fails.
+    virtual Status removeFile(const std::string& path) = 0;
     // Sets or clears the read-only attribute of one file or folder, leaving
     // its other attributes as they are.
     virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;

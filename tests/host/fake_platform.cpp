@@ -245,6 +245,15 @@ Status FakeFileSystem::removeOne(const std::string& path) {
     return err;
 }
 
+// As DeleteFileW, with the read-only attribute handled as removeOne does.
+Status FakeFileSystem::removeFile(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeNode* n = node(path);
+    if (!n) return missing();
+    if (n->folder) return denied();
+    return removeOne(path);
+}
+
 Status FakeFileSystem::setReadOnly(const std::string& path, bool readOnly) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);

@@ -56,6 +56,7 @@ public:
     // Moves from over to, replacing an existing file: what moveOnto does.
     Status replace(const std::string& from, const std::string& to);
     Status removeOne(const std::string& path) override;
+    Status removeFile(const std::string& path) override;
     Status setReadOnly(const std::string& path, bool readOnly) override;
     Status removeAll(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;

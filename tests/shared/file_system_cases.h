@@ -221,6 +221,39 @@ TYPED_TEST_P(FileSystemCases, RemoveOneTakesAFileOrAnEmptyFolderReadOnlyOrNot) {
     EXPECT_TRUE(this->fs.removeOne(this->at("missing")));
 }
 
+// What an uninstall or an update removes by a shipped file's name: the file,
+// read-only or not, and never a folder or a link to one that carries the name.
+TYPED_TEST_P(FileSystemCases, RemoveFileTakesAFileReadOnlyOrNotNeverAFolder) {
+    this->write(this->at("file.txt"), "x");
+    this->write(this->at("ro.txt"), "x");
+    ASSERT_FALSE(this->fs.setReadOnly(this->at("ro.txt"), true));
+    for (const char* name : {"file.txt", "ro.txt"}) {
+        EXPECT_FALSE(this->fs.removeFile(this->at(name))) << name;
+        EXPECT_FALSE(this->exists(this->at(name))) << name;
+    }
+    ASSERT_FALSE(this->fs.makeFolders(this->at("empty")));
+    ASSERT_FALSE(this->fs.makeFolders(this->at("full")));
+    this->write(this->at("full\\mine.txt"), "mine");
+    for (const char* name : {"empty", "full"}) {
+        EXPECT_TRUE(this->fs.removeFile(this->at(name))) << name;
+        auto info = this->fs.stat(this->at(name));
+        EXPECT_TRUE(info && info->isFolder) << name;
+    }
+    EXPECT_EQ(this->read(this->at("full\\mine.txt")), "mine");
+    EXPECT_TRUE(this->fs.removeFile(this->at("missing")));
+
+    const std::string target = this->at("elsewhere");
+    const std::string link = this->at("linked");
+    ASSERT_FALSE(this->fs.makeFolders(target));
+    this->write(target + "\\chat.json", "mine");
+    std::string whyNot;
+    if (!this->side.link(link, target, whyNot)) GTEST_SKIP() << whyNot;
+    EXPECT_TRUE(this->fs.removeFile(link));
+    auto info = this->fs.stat(link);
+    EXPECT_TRUE(info && info->isLink) << "a link to a folder stays";
+    EXPECT_EQ(this->read(target + "\\chat.json"), "mine");
+}
+
 // A folder that stays keeps its attribute: Explorer marks folders with a
 // custom icon read-only, and the icon must survive a removal that fails.
 TYPED_TEST_P(FileSystemCases, RemoveOneRefusesAFolderThatIsNotEmpty) {
@@ -270,6 +303,7 @@ TYPED_TEST_P(FileSystemCases, AFileHeldWithoutSharingCannotBeReplacedOrRemoved) 
         out.reset();
         EXPECT_EQ(this->read(file + ".new"), "new") << "stays under its own name";
         EXPECT_TRUE(this->fs.removeOne(file));
+        EXPECT_TRUE(this->fs.removeFile(file));
         EXPECT_TRUE(this->fs.removeAll(this->at("runtime")));
         EXPECT_FALSE(this->exists(this->at("runtime\\free.txt"))) << "the rest goes";
         EXPECT_FALSE(this->exists(file + ".new"));
@@ -384,7 +418,8 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnEx
                             CreateRefusesAMissingFolderAFolderAndAReadOnlyFile, MoveOntoReplacesAnExistingFileWhole,
                             MoveOntoAReadOnlyFileNeedsItsAttributeCleared,
                             RenameOverAFolderOrIntoAMissingFolderLeavesTheFile,
-                            RemoveOneTakesAFileOrAnEmptyFolderReadOnlyOrNot, RemoveOneRefusesAFolderThatIsNotEmpty,
+                            RemoveOneTakesAFileOrAnEmptyFolderReadOnlyOrNot, RemoveFileTakesAFileReadOnlyOrNotNeverAFolder,
+                            RemoveOneRefusesAFolderThatIsNotEmpty,
                             RemoveAllTakesATreeWithReadOnlyFilesAndFolders,
                             AFileHeldWithoutSharingCannotBeReplacedOrRemoved, ALinkIsReportedAndRemovedNeverFollowed,
                             LongNameExpandsAShortAlias, MakeFoldersMakesEveryMissingParent,

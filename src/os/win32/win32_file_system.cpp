@@ -196,6 +196,18 @@ Status Win32FileSystem::removeOne(const std::string& path) {
     return lastError();
 }
 
+// An uninstall or an update removes thousands of files: the common case, a
+// file that is there, is one call, and the attributes are read only when it fails.
+Status Win32FileSystem::removeFile(const std::string& path) {
+    std::wstring w = systemPath(path);
+    if (::DeleteFileW(w.c_str())) return std::nullopt;
+    const DWORD code = ::GetLastError();
+    DWORD attributes = ::GetFileAttributesW(w.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return systemError(code);
+    if (removeSingle(w, attributes)) return std::nullopt;
+    return lastError();
+}
+
 Status Win32FileSystem::setReadOnly(const std::string& path, bool readOnly) {
     std::wstring w = systemPath(path);
     DWORD attributes = ::GetFileAttributesW(w.c_str());

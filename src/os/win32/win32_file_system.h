@@ -11,6 +11,7 @@ public:
     Result<std::unique_ptr<OutputFile>> create(const std::string& path) override;
     Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
     Status removeOne(const std::string& path) override;
+    Status removeFile(const std::string& path) override;
     Status setReadOnly(const std::string& path, bool readOnly) override;
     Status removeAll(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;
