@@ -18,9 +18,10 @@ add_library(vantrel_win32 STATIC
   src/os/win32/win32_program_images.cpp
   src/os/win32/win32_shell_links.cpp
   src/os/win32/win32_session_objects.cpp
-  src/os/win32/win32_system.cpp)
+  src/os/win32/win32_system.cpp
+  src/os/win32/worker_thread_win32.cpp)
 target_link_libraries(vantrel_win32 PUBLIC vantrel_core)
-# The portable engine's Monitor is implemented here on Windows.
+# The portable engine's Monitor and worker thread are implemented here on Windows.
 target_link_libraries(vantrel_install PUBLIC vantrel_win32)
 target_compile_definitions(vantrel_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
