@@ -102,6 +102,13 @@ add_dependencies(VantrelSetup payload)
 set_target_properties(VantrelSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(VantrelSetup PRIVATE vantrel_app vantrel_wizard vantrel_ui vantrel_win32)
 target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})
+# Without MinGW's pthread library, which the compiler's posix thread model
+# links by default: the setup's threads, locks and one-time initialisation are
+# the system's own (src/os/win32), and the library would add about 26 KiB.
+# Whatever brings it back (std::thread, std::mutex, std::call_once,
+# thread_local, a function-local static that needs a guard, the exception
+# runtime) fails the link with undefined pthread_* symbols.
+target_link_options(VantrelSetup PRIVATE -no-pthread)
 # The payload's section starts on a page boundary of the file, so that Wine maps
 # it instead of reading it into private memory at start-up.
 add_custom_command(TARGET VantrelSetup POST_BUILD
