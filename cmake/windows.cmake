@@ -109,6 +109,12 @@ target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})
 # thread_local, a function-local static that needs a guard, the exception
 # runtime) fails the link with undefined pthread_* symbols.
 target_link_options(VantrelSetup PRIVATE -no-pthread)
+# The linker's map of the setup, for tools/own_weight.py (scripts/weight):
+# where the setup's own weight goes, per library and object.
+set(VANTREL_LINK_MAP "" CACHE FILEPATH "Write the linker's map of VantrelSetup.exe to this file")
+if(VANTREL_LINK_MAP)
+  target_link_options(VantrelSetup PRIVATE "-Wl,-Map=${VANTREL_LINK_MAP}")
+endif()
 # The payload's section starts on a page boundary of the file, so that Wine maps
 # it instead of reading it into private memory at start-up.
 add_custom_command(TARGET VantrelSetup POST_BUILD
