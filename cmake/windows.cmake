@@ -18,9 +18,10 @@ add_library(vantrel_win32 STATIC
   src/os/win32/win32_program_images.cpp
   src/os/win32/win32_shell_links.cpp
   src/os/win32/win32_session_objects.cpp
-  src/os/win32/win32_system.cpp)
+  src/os/win32/win32_system.cpp
+  src/os/win32/worker_thread_win32.cpp)
 target_link_libraries(vantrel_win32 PUBLIC vantrel_core)
-# The portable engine's Monitor is implemented here on Windows.
+# The portable engine's Monitor and worker thread are implemented here on Windows.
 target_link_libraries(vantrel_install PUBLIC vantrel_win32)
 target_compile_definitions(vantrel_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
@@ -101,6 +102,19 @@ add_dependencies(VantrelSetup payload)
 set_target_properties(VantrelSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(VantrelSetup PRIVATE vantrel_app vantrel_wizard vantrel_ui vantrel_win32)
 target_link_options(VantrelSetup PRIVATE ${vantrel_link_options})
+# Without MinGW's pthread library, which the compiler's posix thread model
+# links by default: the setup's threads, locks and one-time initialisation are
+# the system's own (src/os/win32), and the library would add about 26 KiB.
+# Whatever brings it back (std::thread, std::mutex, std::call_once,
+# thread_local, a function-local static that needs a guard, the exception
+# runtime) fails the link with undefined pthread_* symbols.
+target_link_options(VantrelSetup PRIVATE -no-pthread)
+# The linker's map of the setup, for tools/own_weight.py (scripts/weight):
+# where the setup's own weight goes, per library and object.
+set(VANTREL_LINK_MAP "" CACHE FILEPATH "Write the linker's map of VantrelSetup.exe to this file")
+if(VANTREL_LINK_MAP)
+  target_link_options(VantrelSetup PRIVATE "-Wl,-Map=${VANTREL_LINK_MAP}")
+endif()
 # The payload's section starts on a page boundary of the file, so that Wine maps
 # it instead of reading it into private memory at start-up.
 add_custom_command(TARGET VantrelSetup POST_BUILD

@@ -5,10 +5,28 @@
 // copy-on-write strings and the name demangler of the default terminate
 // handler out of the executable: about a third of its weight.
 #include <cstdlib>
+#include <new>
 
 namespace {
 [[noreturn]] void fatal() { std::abort(); }
+
+void* allocate(std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    fatal();
+}
 }  // namespace
+
+// The library's operator new throws std::bad_alloc when memory runs out,
+// which ends the process here as well; but its throw brings the exception
+// runtime, whose emergency pool and per-thread globals need MinGW's pthread
+// library. Ending the process directly keeps all of that out. (Nothing here
+// installs a new-handler, so there is none to call first.)
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace std {
 [[noreturn]] void __throw_bad_cast() { fatal(); }

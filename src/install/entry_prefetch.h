@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/monitor.h"
+#include "core/worker_thread.h"
 #include "core/zip_reader.h"
 
 namespace vantrel {
@@ -40,7 +40,7 @@ private:
     std::deque<std::optional<std::vector<uint8_t>>> queue_;
     size_t queuedBytes_ = 0;
     bool producerWaits_ = false, consumerWaits_ = false, stop_ = false;
-    std::thread thread_;  // last: starts once everything above exists
+    WorkerThread thread_;  // last: starts once everything above exists
 };
 
 }  // namespace vantrel

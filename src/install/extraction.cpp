@@ -1,7 +1,7 @@
 #include "install/extraction.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 #include <unordered_set>
 
 #include "core/text.h"
@@ -17,15 +17,20 @@ namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
 
-// Streams everything from read into out; the first failure wins.
+// Streams everything from read into out; the first failure wins. Only
+// entries the prefetch leaves to the writers (over a megabyte, or failing to
+// read) and the setup's copy of itself come this way: one allocation per such
+// file is nothing beside its reads and writes. (A thread_local buffer would
+// bring the C++ runtime's emulated thread-local storage, and with it MinGW's
+// pthread library, into the setup.)
 template <class Reader>
 Status pump(Reader& reader, OutputFile& out) {
-    static thread_local std::array<uint8_t, kBufferSize> buffer;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBufferSize]);
     while (true) {
-        auto n = reader.read(buffer.data(), buffer.size());
+        auto n = reader.read(buffer.get(), kBufferSize);
         if (!n) return n.error();
         if (*n == 0) return std::nullopt;
-        if (auto err = out.write(buffer.data(), *n)) return err;
+        if (auto err = out.write(buffer.get(), *n)) return err;
     }
 }
 

@@ -27,7 +27,8 @@ Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& 
 }
 
 OrderedWriter::OrderedWriter(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock), written_(kWindow) {
-    for (int i = 0; i < kThreads; ++i) threads_.emplace_back(&OrderedWriter::work, this);
+    threads_.reserve(kThreads);
+    for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { work(); });
 }
 
 OrderedWriter::~OrderedWriter() { finish(); }
@@ -70,8 +71,7 @@ std::optional<FileFailure> OrderedWriter::finish() {
         stop_ = true;
     }
     monitor_.notifyAll();
-    for (auto& t : threads_)
-        if (t.joinable()) t.join();
+    for (auto& t : threads_) t.join();
     return failure_;
 }
 

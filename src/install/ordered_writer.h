@@ -16,11 +16,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/error.h"
 #include "core/monitor.h"
+#include "core/worker_thread.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -101,7 +101,7 @@ private:
     bool submitterWaits_ = false, drainWaits_ = false, stop_ = false;
     std::optional<FileFailure> failure_;
     uint64_t bytes_ = 0;
-    std::vector<std::thread> threads_;  // last: they start once everything above exists
+    std::vector<WorkerThread> threads_;  // last: they start once everything above exists
 };
 
 }  // namespace vantrel

@@ -4,8 +4,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include <thread>
-
+#include "core/worker_thread.h"
 #include "install/install.h"
 #include "install/location.h"
 #include "os/win32/com.h"
@@ -132,7 +131,7 @@ void begin() {
     pShowWindow(wiz.bar, SW_SHOW);
     setText(wiz.state, kInstallingText);
     bool desktop = checked(wiz.desktop);
-    std::thread(installTask, *folder, desktop, wiz.hwnd).detach();
+    WorkerThread([folder = *folder, desktop, hwnd = wiz.hwnd] { installTask(folder, desktop, hwnd); }).detach();
 }
 
 void finish() {

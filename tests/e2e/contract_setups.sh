@@ -58,6 +58,7 @@ for name in "${names[@]}"; do
     bulk-1 | bulk-2)
       # Two editions of a large payload, for the interrupted update.
       edition=${name#bulk-}
+      mkdir -p "$payloads"   # the other payloads' scripts make it, a file run alone may come here first
       [ "$rebuild" = false ] && [ -f "$payloads/bulk-$edition.zip" ] ||
         python3 "$root/tools/make_bench_payload.py" bulk "$payloads/bulk-$edition.zip" --edition "$edition"
       setup_with "$payloads/bulk-$edition.zip" "$name" ;;

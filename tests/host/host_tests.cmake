@@ -18,6 +18,7 @@ set(host_test_sources
   shortcuts_test.cpp
   text_test.cpp
   winpath_test.cpp
+  worker_thread_test.cpp
   zip_reader_test.cpp)
 list(TRANSFORM host_test_sources PREPEND ${host_test_dir}/)
 set(host_test_include_dirs ${host_test_dir} ${CMAKE_SOURCE_DIR}/tests/shared)
