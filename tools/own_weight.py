@@ -17,7 +17,8 @@ import re
 import sys
 
 GOAL = 300 * 1024
-SKIPPED_SECTIONS = (".rsrc", "/DISCARD/")
+# The resources are the payload and the icon; .bss takes no bytes in the file.
+SKIPPED_SECTIONS = (".rsrc", ".bss", "/DISCARD/")
 
 # An input section: " .text  0xADDRESS  0xSIZE  FILE", or its name alone on a
 # line (a long name) and the rest on the next.

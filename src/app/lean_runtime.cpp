@@ -1,6 +1,6 @@
 // The setup never catches a C++ exception: every failure it expects travels as
-// a value. What the standard library would throw (out of memory, a thread that
-// cannot start, a length beyond max_size) therefore ends the process either way.
+// a value. What the standard library would throw (out of memory, a length
+// beyond max_size) therefore ends the process either way.
 // Ending it here, directly, keeps the library's exception classes, their
 // copy-on-write strings and the name demangler of the default terminate
 // handler out of the executable: about a third of its weight.
@@ -27,6 +27,14 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The nothrow forms return null as they should (std::stable_sort asks for its
+// buffer this way); the library's would call the forms above inside a catch,
+// which brings the exception runtime back. The over-aligned forms are left
+// out: nothing here needs them, and the link without pthread would name them.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace std {
 [[noreturn]] void __throw_bad_cast() { fatal(); }

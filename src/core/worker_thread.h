@@ -2,7 +2,7 @@
 // A thread that runs one callable, for the install's workers and the wizard's
 // install task. On Windows it is a thread of the system's own (CreateThread),
 // joined by waiting on its handle: std::thread would bring MinGW's pthread
-// library into the setup, about 22 KiB of its weight, for what two calls do.
+// library into the setup (see cmake/windows.cmake) for what two calls do.
 // On the host it is a std::thread.
 //
 // Like std::thread the callable is moved to the new thread and destroyed
@@ -16,8 +16,9 @@ namespace vantrel {
 
 class WorkerThread {
 public:
-    // Starts body on a new thread. A thread that cannot be started ends the
-    // process, as std::thread's exception would in this program.
+    // Starts body on a new thread. On Windows a thread that cannot be started
+    // ends the process, as std::thread's exception would in this program; on
+    // the host std::thread throws.
     explicit WorkerThread(std::function<void()> body);
     ~WorkerThread();  // join()
     WorkerThread(WorkerThread&&) noexcept;

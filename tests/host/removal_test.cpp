@@ -224,6 +224,46 @@ TEST(Uninstall, RefusesFoldersThatAreNotAnInstallation) {
     }
 }
 
+// What stands where the archive has a file: the uninstall and the update take
+// the file away, and never a folder that someone put there under that name.
+TEST(RemoveFileEntry, TakesTheFileNeverAFolderAndReportsWhatStays) {
+    enum class There { File, ReadOnlyFile, Nothing, HeldFile, EmptyFolder, FullFolder, LinkToAFolder };
+    struct Case {
+        There there;
+        bool gone;
+        bool reported;
+    };
+    const std::string path = "C:\\V\\lib\\core.dll";
+    for (Case c : {Case{There::File, true, false}, Case{There::ReadOnlyFile, true, false},
+                   Case{There::Nothing, true, false}, Case{There::HeldFile, false, true},
+                   Case{There::EmptyFolder, false, false}, Case{There::FullFolder, false, false},
+                   Case{There::LinkToAFolder, true, false}}) {
+        SCOPED_TRACE(int(c.there));
+        FakeMachine m;
+        m.fs.addFolder("C:\\V\\lib");
+        m.fs.addFile("D:\\Elsewhere\\theirs.txt", "theirs");
+        switch (c.there) {
+            case There::File: m.fs.addFile(path, "dll"); break;
+            case There::ReadOnlyFile:
+                m.fs.addFile(path, "dll");
+                m.fs.node(path)->readOnly = true;
+                break;
+            case There::Nothing: break;
+            case There::HeldFile:
+                m.fs.addFile(path, "dll");
+                m.fs.node(path)->locked = true;
+                break;
+            case There::EmptyFolder: m.fs.addFolder(path); break;
+            case There::FullFolder: m.fs.addFile(path + "\\mine.txt", "mine"); break;
+            case There::LinkToAFolder: m.fs.addLink(path, "D:\\Elsewhere"); break;
+        }
+        EXPECT_EQ(bool(removeFileEntry(m.fs, path)), c.reported);
+        EXPECT_EQ(!m.fs.exists(path), c.gone);
+        if (c.there == There::FullFolder) EXPECT_EQ(m.fs.read(path + "\\mine.txt"), "mine");
+        EXPECT_EQ(m.fs.read("D:\\Elsewhere\\theirs.txt"), "theirs");
+    }
+}
+
 TEST(RemoveEmptyDirs, SweepsFromTheBottomUpAndNeverEntersLinks) {
     FakeMachine m;
     m.fs.addFolder("C:\\V\\a\\b\\c\\d");

@@ -46,6 +46,9 @@ LOAD {LIB}/crt2u.o
  *(.ctors)
                 0x0000000140003600        0x8 LONG 0xffffffffffffffff
 
+.bss            0x0000000140004000     0x3000
+ .bss           0x0000000140004000     0x3000 libvantrel_core.a(text.cpp.obj)
+
 .rsrc           0x0000000140005000     0x4000
  .rsrc          0x0000000140005000     0x4000 CMakeFiles/VantrelSetup.dir/generated/payload.rc.res
 

@@ -11,6 +11,10 @@ namespace vantrel::win32 {
 class SystemLibrary {
 public:
     constexpr explicit SystemLibrary(const wchar_t* name) : name_(name) {}
+    // A copy taken while another thread binds would wait forever on its own
+    // one-time state: every binding lives where it is defined.
+    SystemLibrary(const SystemLibrary&) = delete;
+    SystemLibrary& operator=(const SystemLibrary&) = delete;
     HMODULE module();
 
 private:
@@ -25,6 +29,8 @@ private:
 class BoundAddress {
 public:
     constexpr BoundAddress(SystemLibrary& library, const char* name) : library_(library), name_(name) {}
+    BoundAddress(const BoundAddress&) = delete;
+    BoundAddress& operator=(const BoundAddress&) = delete;
     void* get();
     void replace(void* address) {
         get();
