@@ -13,6 +13,8 @@ pads once, before the resource section, and shifts what follows.
 import struct
 import sys
 
+from pe_resources import pe_headers
+
 PAGE = 4096
 SECTION_HEADER = 40
 
@@ -20,13 +22,11 @@ SECTION_HEADER = 40
 def align(path):
     with open(path, "rb") as f:
         data = bytearray(f.read())
-    if data[:2] != b"MZ":
-        raise SystemExit(f"{path}: not a PE file")
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise SystemExit(f"{path}: not a PE file")
-    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-    table = pe + 24 + optional_size
+    try:
+        sections, optional, optional_size = pe_headers(data, path)
+    except ValueError as e:
+        raise SystemExit(str(e)) from None
+    table = optional + optional_size
     headers = [table + i * SECTION_HEADER for i in range(sections)]
     rsrc = next((h for h in headers if data[h:h + 8].rstrip(b"\0") == b".rsrc"), None)
     if rsrc is None:

@@ -16,18 +16,24 @@ RT_MANIFEST = 24
 RT_RCDATA = 10
 
 
+def pe_headers(data, path):
+    """(number of sections, offset of the optional header, its size) of a PE
+    image in data; ValueError when data is none."""
+    if data[:2] != b"MZ":
+        raise ValueError(f"{path}: not a Windows executable")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise ValueError(f"{path}: not a Windows executable")
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    return sections, pe + 24, optional_size
+
+
 class PeResources:
     def __init__(self, path):
         self._file = open(path, "rb")
         self._data = mmap.mmap(self._file.fileno(), 0, access=mmap.ACCESS_READ)
         d = self._data
-        if d[:2] != b"MZ":
-            raise ValueError(f"{path}: not a Windows executable")
-        pe = struct.unpack_from("<I", d, 0x3C)[0]
-        if d[pe:pe + 4] != b"PE\0\0":
-            raise ValueError(f"{path}: not a Windows executable")
-        sections, optional_size = struct.unpack_from("<H12xH", d, pe + 6)
-        optional = pe + 24
+        sections, optional, optional_size = pe_headers(d, path)
         magic = struct.unpack_from("<H", d, optional)[0]
         directories = optional + (112 if magic == 0x20B else 96)
         self._root_rva = struct.unpack_from("<I", d, directories + 2 * 8)[0]

@@ -31,17 +31,6 @@ void removeEmptyParents(FileSystem& fs, const std::string& dir, const std::strin
 
 }  // namespace
 
-std::vector<std::string> payloadFiles(const ZipArchive& archive) {
-    std::vector<std::string> files;
-    for (const ZipEntry& entry : archive.entries()) {
-        if (entry.isFolder()) continue;
-        std::string rel = normaliseEntryName(entry.name);
-        if (!isSafeRelativeName(rel)) continue;
-        files.push_back(winpath::clean(rel));  // cleaning turns every / into a backslash
-    }
-    return files;
-}
-
 std::optional<std::vector<std::string>> installedPayloadFiles(Platform& os, const std::string& dir) {
     auto image = os.images.open(winpath::join({dir, product::kUninstallerName}));
     if (!image || !isThisProductsSetup(**image)) return std::nullopt;

@@ -12,10 +12,6 @@
 
 namespace vantrel {
 
-// The files a payload installs, relative, with backslashes: normalised names
-// that may be written, folder entries left out.
-std::vector<std::string> payloadFiles(const ZipArchive& archive);
-
 // The files the setup installed in dir (dir\uninstall.exe) carries; nullopt
 // when that file is missing, damaged or not a setup of this product.
 std::optional<std::vector<std::string>> installedPayloadFiles(Platform& os, const std::string& dir);

@@ -53,6 +53,17 @@ bool isSafeRelativeName(const std::string& rel) {
     return true;
 }
 
+std::vector<std::string> payloadFiles(const ZipArchive& archive) {
+    std::vector<std::string> files;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFolder()) continue;
+        std::string rel = normaliseEntryName(entry.name);
+        if (!isSafeRelativeName(rel)) continue;
+        files.push_back(winpath::clean(rel));  // cleaning turns every / into a backslash
+    }
+    return files;
+}
+
 bool isUserOwned(const std::string& rel) {
     std::string low = rel;
     for (char& c : low)

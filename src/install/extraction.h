@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/zip_reader.h"
 #include "os/platform.h"
@@ -25,6 +26,10 @@ std::string normaliseEntryName(const std::string& stored);
 // dot or a space (Windows drops those, so "data." is "data").
 bool isSafeRelativeName(const std::string& rel);
 bool isUserOwned(const std::string& rel);
+// The files a payload installs, relative, with backslashes: normalised names
+// that may be written, folder entries left out. The update and the removal
+// both take the archive's files from here.
+std::vector<std::string> payloadFiles(const ZipArchive& archive);
 // Whether the existing file at dir\rel is really a user-owned one reached
 // through a short 8.3 alias (CUSTOM~1.JSO for custom_models.json): the name
 // the file system has for it decides.

@@ -70,14 +70,9 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
 
 std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
     OwnedPathCollector collector(dir);
-    if (auto archive = ZipArchive::open(payload)) {
-        for (const ZipEntry& entry : archive->entries()) {
-            if (entry.isFolder()) continue;
-            std::string rel = normaliseEntryName(entry.name);
-            if (keepData && isUserOwned(rel)) continue;
-            collector.add(rel);
-        }
-    }
+    if (auto archive = ZipArchive::open(payload))
+        for (std::string& rel : payloadFiles(*archive))
+            if (!keepData || !isUserOwned(rel)) collector.add(std::move(rel));
     collector.add(product::kUninstallerName);
     for (const char* name : product::kUpdaterFiles) collector.add(name);
     if (!keepData)
