@@ -8,9 +8,11 @@
   without it is one its own uninstaller calls "not found".
 - No two entries may share bytes: no tool writes such an archive, and entries
   that point into one deflate stream make a small setup write any amount.
-- No entry may be named like another one plus ".new" (names compared as
-  Windows compares them): every file is written as NAME.new and then moved
-  over NAME, so the second entry's writing would consume the first.
+- No entry, nor a folder an entry's name implies, may be named like another
+  one plus ".new" (names in the form the setup writes them, compared as the
+  file system compares them): every file is written as NAME.new and then
+  moved over NAME, so the second one's writing would consume the first or
+  fail on it every time.
 
 On failure the archive is removed and the build stops with one line. Archives
 that are damaged in other ways are left to the setup's own checks, which report
@@ -21,6 +23,7 @@ import struct
 import sys
 import zipfile
 
+import names
 import product
 
 MAIN_EXE = product.constants()["kMainExe"]
@@ -29,24 +32,28 @@ LOCAL_HEADER = 30
 WRITING_SUFFIX = ".new"
 
 
-def normalised(name):
-    name = name.replace("\\", "/")
-    return name[1:] if name.startswith("/") else name
-
-
-def windows_key(name):
-    """The name as Windows compares it: separators alike, each character upper-cased
-    by itself (one character never becomes two, as NTFS's upcase table has it)."""
-    name = normalised(name).rstrip("/")
-    return "".join(c.upper() if len(c.upper()) == 1 else c for c in name)
+def names_with_implied_folders(infos):
+    """{key: shown name} for every path the archive makes: each entry's name
+    in the one form the setup writes it to, and every folder above it, which
+    the setup creates though no entry lists it. Names the setup never writes
+    are left out, as it leaves them out."""
+    found = {}
+    for info in infos:
+        rel = names.relative_name(info.filename)
+        if rel is None:
+            continue
+        elements = rel.split("\\")
+        for depth in range(1, len(elements) + 1):
+            path = "\\".join(elements[:depth])
+            found.setdefault(names.file_name_key(path), info.filename if depth == len(elements) else path)
+    return found
 
 
 def writing_clash(infos):
-    """(entry, other) where other is entry's name plus ".new", or None."""
-    by_key = {}
-    for info in infos:
-        by_key.setdefault(windows_key(info.filename), info.filename)
-    suffix = WRITING_SUFFIX.upper()
+    """(name, other) where other is name plus ".new", names compared as the file
+    system compares them, folders implied by entries included; or None."""
+    by_key = names_with_implied_folders(infos)
+    suffix = names.file_name_key(WRITING_SUFFIX)
     for key, name in by_key.items():
         other = by_key.get(key + suffix)
         if other is not None:
@@ -80,7 +87,9 @@ def problem(path):
             infos = archive.infolist()
     except (zipfile.BadZipFile, OSError, ValueError):
         return None  # damaged: the setup reports it with its own words
-    if not any(windows_key(i.filename) == windows_key(MAIN_EXE) and not i.is_dir() for i in infos):
+    main_key = names.file_name_key(MAIN_EXE)
+    if not any(names.file_name_key(names.relative_name(i.filename) or "") == main_key and not i.is_dir()
+               for i in infos):
         return f"the payload has no {MAIN_EXE} at its top level, so it cannot make an installation"
     clash = writing_clash(infos)
     if clash:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
 #include "install/extraction.h"
@@ -168,7 +169,7 @@ void cleanTempCopies(Platform& os) {
     std::sort(names.begin(), names.end());
     for (auto& name : names) {
         std::string path = winpath::join({temp, name});
-        if (!self.empty() && equalFold(winpath::clean(path), self)) continue;
+        if (!self.empty() && sameFileName(winpath::clean(path), self)) continue;
         os.fs.removeOne(path);
     }
 }

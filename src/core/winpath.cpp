@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/text.h"
+#include "core/file_names.h"
 
 namespace vantrel::winpath {
 
@@ -222,7 +222,7 @@ std::optional<std::string> relativeInside(std::string_view folder, std::string_v
     std::string base = clean(folder), full = clean(path);
     if (!base.empty() && base.back() == '\\') base.pop_back();  // a root: C:\\ is C: plus its separator
     if (full.size() <= base.size() + 1 || full[base.size()] != '\\') return std::nullopt;
-    if (!equalFold(std::string_view(full).substr(0, base.size()), base)) return std::nullopt;
+    if (!sameFileName(std::string_view(full).substr(0, base.size()), base)) return std::nullopt;
     return full.substr(base.size() + 1);
 }
 

@@ -27,7 +27,7 @@ bool isRoot(std::string_view path);
 // True for D:\..., \\host\share\... and device (\\?\..., \\.\...) paths.
 bool isAbsolute(std::string_view path);
 // What lies below folder on the way to path ("C:\\Apps", "c:\\APPS\\x\\y.txt" gives
-// "x\\y.txt"), names compared as Windows compares them (case folded), both
+// "x\\y.txt"), names compared as the file system compares them, both
 // cleaned first; nullopt when path is the folder itself or outside it. Only
 // the text is compared: an alias or a link on the way is the caller's to resolve.
 std::optional<std::string> relativeInside(std::string_view folder, std::string_view path);

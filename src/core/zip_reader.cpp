@@ -175,7 +175,7 @@ private:
 }  // namespace
 
 bool ZipEntry::isFolder() const {
-    if (!name.empty() && name.back() == '/') return true;
+    if (!storedName.empty() && storedName.back() == '/') return true;
     uint8_t host = madeBy >> 8;
     if (host == 0 || host == 11 || host == 14) return (externalAttributes & 0x10) != 0;
     if (host == 3 || host == 19) return ((externalAttributes >> 16) & 0170000) == 0040000;
@@ -234,7 +234,7 @@ Result<ZipArchive> ZipArchive::open(std::span<const uint8_t> bytes) {
         uint64_t next = at + kCentralSize + nameLen + extraLen + commentLen;
         if (next > dirEnd) return fail("оглавление архива повреждено");
         std::string_view raw(reinterpret_cast<const char*>(bytes.data() + at + kCentralSize), nameLen);
-        e.name = decodeName(raw, e.flags);
+        e.storedName = decodeName(raw, e.flags);
         if (!applyZip64(c, at + kCentralSize + nameLen, extraLen, e, needDisk))
             return fail("поля ZIP64 повреждены");
         archive.entries_.push_back(std::move(e));

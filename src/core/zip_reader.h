@@ -14,7 +14,10 @@
 namespace vantrel {
 
 struct ZipEntry {
-    std::string name;  // UTF-8 (flag bit 11 or valid UTF-8), else decoded from code page 437
+    // As stored: UTF-8 (flag bit 11 or valid UTF-8), else decoded from code page 437.
+    // Only the progress report shows it; every rule takes the name made of it
+    // by RelativeName (install/names.h).
+    std::string storedName;
     uint16_t madeBy = 0;
     uint16_t flags = 0;
     uint16_t method = 0;

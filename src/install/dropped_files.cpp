@@ -4,7 +4,6 @@
 
 #include "core/text.h"
 #include "core/winpath.h"
-#include "install/extraction.h"
 #include "install/linked_folders.h"
 #include "install/product.h"
 #include "install/removal.h"
@@ -31,27 +30,27 @@ void removeEmptyParents(FileSystem& fs, const std::string& dir, const std::strin
 
 }  // namespace
 
-std::optional<std::vector<std::string>> installedPayloadFiles(Platform& os, const std::string& dir) {
+std::optional<std::vector<RelativeName>> installedPayloadFiles(Platform& os, const std::string& dir) {
     auto image = os.images.open(winpath::join({dir, product::kUninstallerName}));
     if (!image || !isThisProductsSetup(**image)) return std::nullopt;
     auto archive = ZipArchive::open((*image)->resource(kResourceRcData, "PAYLOAD"));
     if (!archive) return std::nullopt;
-    std::vector<std::string> files = payloadFiles(*archive);
+    std::vector<RelativeName> files = payloadFiles(*archive);
     // What makes an installation at all; a payload without it is not one of ours.
-    for (const std::string& rel : files)
-        if (equalFold(rel, product::kMainExe)) return files;
+    for (const RelativeName& name : files)
+        if (sameFileName(name.text(), product::kMainExe)) return files;
     return std::nullopt;
 }
 
-void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<std::string>& previous,
-                        const std::vector<std::string>& current) {
+void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<RelativeName>& previous,
+                        const std::vector<RelativeName>& current) {
     std::set<std::string> kept;
-    for (const std::string& rel : current) kept.insert(caseFold(rel));
-    kept.insert(caseFold(product::kUninstallerName));  // replaced after the extraction, never dropped
+    for (const RelativeName& name : current) kept.insert(name.key());
+    kept.insert(fileNameKey(product::kUninstallerName));  // replaced after the extraction, never dropped
     LinkedFolders linked(os.fs);
-    for (const std::string& rel : previous) {
-        if (kept.count(caseFold(rel)) || isUserOwned(rel) || isAliasOfUserFile(os.fs, dir, rel)) continue;
-        std::string path = winpath::join({dir, rel});
+    for (const RelativeName& name : previous) {
+        if (kept.count(name.key()) || isUsersFile(os.fs, dir, name)) continue;
+        std::string path = winpath::join({dir, name.text()});
         if (linked.anyBetween(dir, path)) continue;
         if (removeFileEntry(os.fs, path)) continue;
         removeEmptyParents(os.fs, dir, path);

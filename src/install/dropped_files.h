@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "core/zip_reader.h"
+#include "install/names.h"
 #include "os/platform.h"
 
 namespace vantrel {
 
 // The files the setup installed in dir (dir\uninstall.exe) carries; nullopt
 // when that file is missing, damaged or not a setup of this product.
-std::optional<std::vector<std::string>> installedPayloadFiles(Platform& os, const std::string& dir);
+std::optional<std::vector<RelativeName>> installedPayloadFiles(Platform& os, const std::string& dir);
 
 // Removes from dir the files previous lists and current does not (names
 // compared as Windows compares them), by the uninstall's rules: never a
 // user-owned path or a short alias of one, nothing behind a link, never a
 // folder; then every folder this leaves empty. Best effort: what cannot be
 // removed stays.
-void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<std::string>& previous,
-                        const std::vector<std::string>& current);
+void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<RelativeName>& previous,
+                        const std::vector<RelativeName>& current);
 
 }  // namespace vantrel

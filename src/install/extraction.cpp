@@ -10,6 +10,7 @@
 #include "install/ordered_writer.h"
 #include "install/location.h"
 #include "install/made_folders.h"
+#include "install/names.h"
 #include "install/product.h"
 
 namespace vantrel {
@@ -36,65 +37,14 @@ Status pump(Reader& reader, OutputFile& out) {
 
 }  // namespace
 
-std::string normaliseEntryName(const std::string& stored) {
-    std::string rel = stored;
-    for (char& c : rel)
-        if (c == '\\') c = '/';
-    if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
-    return rel;
-}
-
-bool isSafeRelativeName(const std::string& rel) {
-    if (rel.empty() || rel.find("..") != std::string::npos || winpath::hasElementEndingInDotOrSpace(rel)) return false;
-    for (char c : rel) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == ':') return false;
-    }
-    return true;
-}
-
-std::vector<std::string> payloadFiles(const ZipArchive& archive) {
-    std::vector<std::string> files;
-    for (const ZipEntry& entry : archive.entries()) {
-        if (entry.isFolder()) continue;
-        std::string rel = normaliseEntryName(entry.name);
-        if (!isSafeRelativeName(rel)) continue;
-        files.push_back(winpath::clean(rel));  // cleaning turns every / into a backslash
-    }
-    return files;
-}
-
-bool isUserOwned(const std::string& rel) {
-    std::string low = rel;
-    for (char& c : low)
-        if (c == '\\') c = '/';
-    low = toLower(low);
-    for (std::string_view p : product::kUserOwned) {
-        if (low == p) return true;
-        if (p.back() == '/' && (low.starts_with(p) || low + "/" == p)) return true;
-    }
-    return false;
-}
-
-bool isAliasOfUserFile(FileSystem& fs, const std::string& dir, const std::string& rel) {
-    // Every 8.3 alias has a tilde; other names reach only the file they spell
-    // (case aside), so they need no look-up and cost the extraction nothing.
-    if (rel.find('~') == std::string::npos) return false;
-    auto real = fs.longName(winpath::join({dir, rel}));
-    if (!real) return false;  // nothing there yet: writing it harms nobody
-    auto inside = winpath::relativeInside(fs.longName(dir).value_or(winpath::clean(dir)), *real);
-    if (!inside) return true;  // outside the folder as the file system sees it: leave it alone
-    return isUserOwned(*inside);
-}
-
 namespace {
 
 // Writes dst through dst + ".new" with what fill puts into the file; on a
 // failure the ".new" file is removed again.
 Status writeThroughNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
-    auto out = writeNew(fs, dst, fill);
+    auto out = writeTemporary(fs, dst, WriteMode::Replace, fill);
     if (!out) return out.error();
-    return (*out)->moveOnto(dst);
+    return commitWritten(fs, *out, dst, WriteMode::Replace);
 }
 
 // The entry's content, inflated and verified as it streams into the file.
@@ -127,12 +77,9 @@ Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) 
 
 namespace {
 
-// The name as Windows compares it, for telling entries apart.
-std::string entryKey(const std::string& stored) { return caseFold(winpath::clean(normaliseEntryName(stored))); }
-
 bool endsWithWritingSuffix(const std::string& key) {
     const std::string_view suffix = kWritingSuffix;
-    return key.size() > suffix.size() && key.ends_with(suffix);
+    return key.size() > suffix.size() && key.ends_with(toUpperAscii(suffix));
 }
 
 // Entries whose name is an earlier entry's plus ".new", or whose ".new" is an
@@ -140,30 +87,35 @@ bool endsWithWritingSuffix(const std::string& key) {
 // over NAME, so such an entry is started only once every earlier one is in
 // place: the outcome is then the same every run, the one a run of one file at
 // a time gives, whichever writer thread would have come first.
-std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<ZipEntry>& entries) {
-    std::vector<bool> follow(entries.size());
-    // The usual archive has no name ending in ".new" (in any case, a folder's
-    // trailing separator aside): a look at each stored name's last characters
-    // settles it, and no name is folded.
-    auto mayEndInWritingSuffix = [](std::string_view name) {
-        while (!name.empty() && winpath::isSeparator(name.back())) name.remove_suffix(1);
+std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<std::optional<RelativeName>>& names) {
+    std::vector<bool> follow(names.size());
+    // The usual archive has no name ending in ".new": a look at each name's
+    // last characters settles it, and no key is made.
+    auto mayEndInWritingSuffix = [](const std::optional<RelativeName>& name) {
         const std::string_view suffix = kWritingSuffix;
-        return name.size() > suffix.size() && toUpperAscii(name.substr(name.size() - suffix.size())) == toUpperAscii(suffix);
+        return name && name->text().size() > suffix.size() &&
+               toUpperAscii(std::string_view(name->text()).substr(name->text().size() - suffix.size())) ==
+                   toUpperAscii(suffix);
     };
-    if (std::none_of(entries.begin(), entries.end(), [&](const ZipEntry& e) { return mayEndInWritingSuffix(e.name); }))
-        return follow;
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
-    for (const ZipEntry& entry : entries) keys.push_back(entryKey(entry.name));
-    const size_t suffix = std::string_view(kWritingSuffix).size();
+    if (std::none_of(names.begin(), names.end(), mayEndInWritingSuffix)) return follow;
+    const std::string suffixKey = toUpperAscii(kWritingSuffix);
     std::unordered_set<std::string> earlier;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string& key = keys[i];
-        follow[i] = earlier.count(key + kWritingSuffix) > 0 ||
-                    (endsWithWritingSuffix(key) && earlier.count(key.substr(0, key.size() - suffix)) > 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!names[i]) continue;
+        const std::string key = names[i]->key();
+        follow[i] = earlier.count(key + suffixKey) > 0 ||
+                    (endsWithWritingSuffix(key) && earlier.count(key.substr(0, key.size() - suffixKey.size())) > 0);
         earlier.insert(key);
     }
     return follow;
+}
+
+// The name as the messages show it: forward slashes, as users type them.
+std::string shownName(const RelativeName& name) {
+    std::string shown = name.text();
+    for (char& c : shown)
+        if (c == '\\') c = '/';
+    return shown;
 }
 
 }  // namespace
@@ -177,14 +129,15 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     // run of entries, not once per file (each check costs file-system calls).
     std::string madeFolder;
     MadeFolders folders(os.fs);
-    const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(entries);
+    const std::vector<std::optional<RelativeName>> names = entryNames(archive);
+    const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(names);
     EntryPrefetch prefetch(archive);
     OrderedWriter writer(os.fs, os.clock);
     // Progress is reported in the sequential loop's order: an entry's report
     // waits until every earlier file is settled, and none follows a failure.
     std::vector<int64_t> unreported;
     auto reportNow = [&] {
-        for (int64_t r : unreported) progress(r, total, entries[r].name);
+        for (int64_t r : unreported) progress(r, total, entries[r].storedName);
         unreported.clear();
     };
     auto settle = [&] {
@@ -195,9 +148,9 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         const ZipEntry& entry = entries[i];
         std::optional<std::vector<uint8_t>> ready = prefetch.next();  // one call for every entry, in order
         unreported.push_back(i);
-        std::string rel = normaliseEntryName(entry.name);
-        if (!isSafeRelativeName(rel)) continue;
-        std::string dst = winpath::join({dir, rel});  // joining cleans: every / becomes a backslash
+        if (!names[i]) continue;
+        const RelativeName& name = *names[i];
+        const std::string dst = winpath::join({dir, name.text()});
         if (followsEarlier[i]) {
             settle();
             if (writer.failed()) break;
@@ -206,11 +159,11 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             folders.make(i, dst);
             continue;
         }
-        const bool userOwned = isUserOwned(rel);
-        if (userOwned || rel.find('~') != std::string::npos) {
+        const bool userOwned = isUserOwned(name);
+        if (userOwned || name.text().find('~') != std::string::npos) {
             settle();  // decided on the folder as every earlier entry left it
             if (writer.failed()) break;
-            if (userOwned ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, rel)) continue;
+            if (userOwned ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, name)) continue;
         }
         std::string folder = winpath::parent(dst);
         if (folder != madeFolder) {
@@ -219,11 +172,12 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         }
         FileJob job;
         job.entry = i;
-        job.rel = rel;
+        job.rel = shownName(name);
         job.dst = dst;
         job.size = entry.size;
+        job.mode = userOwned ? WriteMode::DefaultWhereFree : WriteMode::Replace;
         job.onTurn = [&progress, &entries, total, reports = std::move(unreported)] {
-            for (int64_t r : reports) progress(r, total, entries[r].name);
+            for (int64_t r : reports) progress(r, total, entries[r].storedName);
         };
         unreported.clear();
         if (ready) {

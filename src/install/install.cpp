@@ -1,6 +1,6 @@
 #include "install/install.h"
 
-#include "core/text.h"
+#include "core/file_names.h"
 #include "core/winpath.h"
 #include "install/dropped_files.h"
 #include "install/product.h"
@@ -23,7 +23,7 @@ Status probeWriteAccess(FileSystem& fs, const std::string& dir) {
 Status copyUninstaller(Platform& os, const std::string& dir) {
     std::string self = os.self.executablePath();
     std::string uninstaller = winpath::join({dir, product::kUninstallerName});
-    if (!self.empty() && equalFold(winpath::clean(self), uninstaller)) return std::nullopt;
+    if (!self.empty() && sameFileName(winpath::clean(self), uninstaller)) return std::nullopt;
     return copyFile(os.fs, self, uninstaller);
 }
 
@@ -61,7 +61,7 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
 
     auto archive = ZipArchive::open(payload);
     if (!archive) return withContext("установщик повреждён", archive.error());
-    const std::vector<std::string> files = payloadFiles(*archive);
+    const std::vector<RelativeName> files = payloadFiles(*archive);
     // Before anything is written, since a file the previous version shipped may
     // stand where this one has a folder, and the other way round. uninstall.exe,
     // which tells what the previous version shipped, is replaced only after the

@@ -1,6 +1,6 @@
 #include "install/linked_folders.h"
 
-#include "core/text.h"
+#include "core/file_names.h"
 #include "core/winpath.h"
 
 namespace vantrel {
@@ -19,7 +19,7 @@ bool LinkedFolders::isOrBehindLink(const std::string& dir, const std::string& fo
 }
 
 bool LinkedFolders::isLink(const std::string& folder) {
-    std::string key = toLower(folder);
+    std::string key = fileNameKey(folder);
     auto known = links_.find(key);
     if (known != links_.end()) return known->second;
     auto info = fs_.stat(folder);

@@ -1,5 +1,6 @@
 #include "install/location.h"
 
+#include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
 #include "install/product.h"
@@ -79,7 +80,7 @@ std::string targetDir(Platform& os, const std::string& folder) {
     auto entries = os.fs.list(d);
     bool empty = !entries || entries->empty();
     if (empty) return d;
-    if (equalFold(winpath::lastElement(d), product::kFolderName)) return d;
+    if (sameFileName(winpath::lastElement(d), product::kFolderName)) return d;
     return winpath::join({d, product::kFolderName});
 }
 

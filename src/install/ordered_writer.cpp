@@ -12,18 +12,51 @@ constexpr int kThreads = 2;
 constexpr size_t kWindow = 8;
 constexpr uint64_t kWindowBytes = 4 * 1024 * 1024;
 
-}  // namespace
+// Temporary names for a default: NAME.new, then NAME.1.new, NAME.2.new and so
+// on, the first that nothing occupies. Such names in the user's folders may
+// be the user's own files, and a killed run may have left one of ours: both
+// stay untouched.
+constexpr int kDefaultTemporaryNames = 100;
 
-Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
-    const std::string tmp = dst + kWritingSuffix;
-    auto out = fs.create(tmp);
-    if (!out) return out;
-    if (auto err = fill(**out)) {
-        (*out)->close();
+std::string defaultTemporary(const std::string& dst, int attempt) {
+    return attempt == 0 ? dst + kWritingSuffix : dst + "." + std::to_string(attempt) + kWritingSuffix;
+}
+
+Result<WrittenFile> fillOrDrop(FileSystem& fs, std::unique_ptr<OutputFile> out, std::string tmp, const FillFunc& fill) {
+    if (auto err = fill(*out)) {
+        out->close();
         fs.removeOne(tmp);
         return failure(*err);
     }
-    return out;
+    return WrittenFile{std::move(out), std::move(tmp)};
+}
+
+}  // namespace
+
+Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill) {
+    if (mode == WriteMode::Replace) {
+        std::string tmp = dst + kWritingSuffix;
+        auto out = fs.create(tmp);
+        if (!out) return failure(out.error());
+        return fillOrDrop(fs, std::move(*out), std::move(tmp), fill);
+    }
+    for (int attempt = 0;; ++attempt) {
+        std::string tmp = defaultTemporary(dst, attempt);
+        auto out = fs.createNew(tmp);
+        if (out) return fillOrDrop(fs, std::move(*out), std::move(tmp), fill);
+        // Taken: try the next name. Anything else is a real failure.
+        if (attempt + 1 == kDefaultTemporaryNames || !fs.stat(tmp)) return failure(out.error());
+    }
+}
+
+Status commitWritten(FileSystem& fs, WrittenFile& written, const std::string& dst, WriteMode mode) {
+    if (mode == WriteMode::Replace) return written.file->moveOnto(dst);
+    Status err = written.file->moveOntoFree(dst);
+    if (!err) return std::nullopt;
+    if (!fs.stat(dst)) return err;
+    written.file->close();  // the user's file came first: it stays, the default goes
+    fs.removeOne(written.temporary);
+    return std::nullopt;
 }
 
 OrderedWriter::OrderedWriter(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock), written_(kWindow) {
@@ -77,23 +110,22 @@ std::optional<FileFailure> OrderedWriter::finish() {
 
 // Runs with the turn: every earlier file is committed or given up. Returns the
 // committed file, still open after its move; the caller closes it.
-std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job,
-                                                        Result<std::unique_ptr<OutputFile>> written) {
+std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job, Result<WrittenFile> written) {
     if (failure_) {  // an earlier file failed: this one never happened
         if (written) {
-            (*written)->close();
-            fs_.removeOne(job.dst + kWritingSuffix);
+            written->file->close();
+            fs_.removeOne(written->temporary);
         }
         return nullptr;
     }
     if (job.onTurn) job.onTurn();
-    auto commit = [&](Result<std::unique_ptr<OutputFile>>& out) -> Status {
-        return out ? (*out)->moveOnto(job.dst) : Status{out.error()};
+    auto commit = [&](Result<WrittenFile>& out) -> Status {
+        return out ? commitWritten(fs_, *out, job.dst, job.mode) : Status{out.error()};
     };
     Status status = commit(written);
     for (int tries = 1; status && tries < kAttempts; ++tries) {
         clock_.sleepMs(kRetryPauseMs);
-        written = writeNew(fs_, job.dst, job.fill);
+        written = writeTemporary(fs_, job.dst, job.mode, job.fill);
         status = commit(written);
     }
     if (status) {
@@ -103,7 +135,7 @@ std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job,
         return nullptr;
     }
     bytes_ += job.size;
-    return std::move(*written);
+    return std::move(written->file);
 }
 
 void OrderedWriter::work() {
@@ -118,7 +150,7 @@ void OrderedWriter::work() {
             item = std::move(queue_.front());
             queue_.pop_front();
         }
-        auto written = writeNew(fs_, item.job.dst, item.job.fill);  // alongside the other writer
+        auto written = writeTemporary(fs_, item.job.dst, item.job.mode, item.job.fill);  // alongside the other writer
         std::unique_lock lock(monitor_);
         written_[item.seq % kWindow].emplace(Written{std::move(item.job), std::move(written)});
         // Whoever is committing takes this file up in its turn; nobody waits

@@ -31,9 +31,28 @@ inline constexpr const char* kWritingSuffix = ".new";
 // Writes a file's whole content; may run more than once.
 using FillFunc = std::function<Status(OutputFile&)>;
 
-// dst + kWritingSuffix created and filled, left open for the move over dst; on a
-// failure nothing stays open and the written file is removed again.
-Result<std::unique_ptr<OutputFile>> writeNew(FileSystem& fs, const std::string& dst, const FillFunc& fill);
+// How a file reaches its name.
+enum class WriteMode {
+    // Written as NAME.new and moved over whatever stands at NAME.
+    Replace,
+    // A default put only where nothing stands yet (the user's paths): written
+    // under a temporary name that did not exist before, so that no file the
+    // install did not create is ever truncated, then moved to NAME only while
+    // NAME is still free. A file that appeared there meanwhile wins.
+    DefaultWhereFree,
+};
+
+// A file written under a temporary name of its own, left open for its move.
+struct WrittenFile {
+    std::unique_ptr<OutputFile> file;
+    std::string temporary;
+};
+// The temporary file for dst, created and filled as mode asks; on a failure
+// nothing stays open and nothing this made stays behind.
+Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill);
+// Moves a written file to dst as mode asks. For a default, a dst that is
+// taken meanwhile counts as done: the user's file stays and the default goes.
+Status commitWritten(FileSystem& fs, WrittenFile& written, const std::string& dst, WriteMode mode);
 
 struct FileJob {
     int64_t entry = 0;                        // the archive entry it comes from
@@ -41,6 +60,7 @@ struct FileJob {
     std::string dst;                          // the file to replace
     uint64_t size = 0;                        // counted once committed
     uint64_t heldBytes = 0;                   // memory the job holds until it is committed
+    WriteMode mode = WriteMode::Replace;
     FillFunc fill;
     std::function<void()> onTurn;             // runs when every earlier file is settled, unless one failed
 };
@@ -78,13 +98,13 @@ private:
     };
     struct Written {
         FileJob job;
-        Result<std::unique_ptr<OutputFile>> out;
+        Result<WrittenFile> out;
     };
     bool windowFull() const;
     bool windowHalfEmpty() const;
     void work();
     void commitInTurn(std::unique_lock<Monitor>& lock);
-    std::unique_ptr<OutputFile> commitOnTurn(const FileJob& job, Result<std::unique_ptr<OutputFile>> written);
+    std::unique_ptr<OutputFile> commitOnTurn(const FileJob& job, Result<WrittenFile> written);
 
     FileSystem& fs_;
     Clock& clock_;

@@ -1,6 +1,6 @@
 #include "install/processes.h"
 
-#include "core/text.h"
+#include "core/file_names.h"
 #include "core/winpath.h"
 #include "install/product.h"
 
@@ -29,7 +29,7 @@ void stopRunning(Platform& os, const std::string& dir) {
     const std::string exe = winpath::join({dir, product::kMainExe});
     for (int pass = 1; pass <= 2; ++pass) {
         for (uint32_t pid : runningIn(os, dir)) {
-            if (pass == 1 && !equalFold(winpath::clean(os.processes.imagePath(pid)), exe)) continue;
+            if (pass == 1 && !sameFileName(winpath::clean(os.processes.imagePath(pid)), exe)) continue;
             os.processes.terminate(pid, kTerminateWaitMs);
         }
         os.clock.sleepMs(kPassPauseMs);

@@ -8,7 +8,7 @@
 #include "core/text.h"
 #include "core/winpath.h"
 #include "core/zip_reader.h"
-#include "install/extraction.h"
+#include "install/names.h"
 #include "install/linked_folders.h"
 #include "install/location.h"
 #include "install/processes.h"
@@ -24,13 +24,14 @@ constexpr size_t kNamedFailures = 5;
 class OwnedPathCollector {
 public:
     explicit OwnedPathCollector(const std::string& dir) : dir_(dir) {}
-    void add(std::string rel) {
-        const bool tree = !rel.empty() && rel.back() == '/';
-        if (tree) rel.pop_back();
-        std::replace(rel.begin(), rel.end(), '/', '\\');
-        if (!isSafeRelativeName(rel)) return;
-        if (!seen_.insert(toLower(rel)).second) return;
-        paths_.push_back({winpath::join({dir_, rel}), tree});
+    void add(const RelativeName& name, bool tree) {
+        if (!seen_.insert(name.key()).second) return;
+        paths_.push_back({winpath::join({dir_, name.text()}), tree, name});
+    }
+    // The product's own paths: "data/" is a tree.
+    void add(std::string_view productPath) {
+        const bool tree = productPath.back() == '/';
+        add(*RelativeName::of(productPath), tree);
     }
     std::vector<OwnedPath> take() { return std::move(paths_); }
 
@@ -71,12 +72,12 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
 std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
     OwnedPathCollector collector(dir);
     if (auto archive = ZipArchive::open(payload))
-        for (std::string& rel : payloadFiles(*archive))
-            if (!keepData || !isUserOwned(rel)) collector.add(std::move(rel));
+        for (const RelativeName& name : payloadFiles(*archive))
+            if (!keepData || !isUserOwned(name)) collector.add(name, false);
     collector.add(product::kUninstallerName);
     for (const char* name : product::kUpdaterFiles) collector.add(name);
     if (!keepData)
-        for (std::string_view name : product::kUserOwned) collector.add(std::string(name));
+        for (std::string_view name : product::kUserOwned) collector.add(name);
     return collector.take();
 }
 
@@ -110,9 +111,9 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     stopRunning(os, dir);
     std::vector<std::string> failed;
     LinkedFolders linked(os.fs);
-    for (const auto& [path, tree] : ownedEntries(payload, dir, keepData)) {
-        std::string rel = winpath::relativeInside(dir, path).value_or(path);
-        if (keepData && isAliasOfUserFile(os.fs, dir, rel)) continue;
+    for (const auto& [path, tree, name] : ownedEntries(payload, dir, keepData)) {
+        const std::string& rel = name.text();
+        if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
         if (tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path)) failed.push_back(rel);
@@ -122,7 +123,7 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     // folder only, or when the recorded one is gone too; a copied folder or an
     // older installation never takes another installation's entry with it.
     std::string recorded = installed(os);
-    if (recorded.empty() || equalFold(canonicalFolder(os, recorded), canonicalFolder(os, dir))) {
+    if (recorded.empty() || sameFileName(canonicalFolder(os, recorded), canonicalFolder(os, dir))) {
         os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
         os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
         deleteUninstallKey(os.registry);

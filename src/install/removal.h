@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "install/names.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -14,6 +15,7 @@ namespace vantrel {
 struct OwnedPath {
     std::string path;
     bool tree = false;
+    RelativeName name;  // path inside dir
 };
 // The installation's paths inside dir, from the embedded archive alone.
 std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData);

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "install/names.h"
 #include "os/platform.h"
 
 namespace vantrel {
 
 // files: the payload's files relative to dir (payloadFiles). Each folder is
 // listed once; a folder that does not exist yet costs one failed listing.
-void makeShippedFilesWritable(Platform& os, const std::string& dir, const std::vector<std::string>& files);
+void makeShippedFilesWritable(Platform& os, const std::string& dir, const std::vector<RelativeName>& files);
 
 }  // namespace vantrel

@@ -34,6 +34,10 @@ public:
     // object's end; when the move fails the file stays, closed, under its own
     // name.
     virtual Status moveOnto(const std::string& target) = 0;
+    // The same move, made only where nothing stands at target yet: a file that
+    // appeared there meanwhile (the user's) is never replaced, the move fails
+    // and the file stays, closed, under its own name.
+    virtual Status moveOntoFree(const std::string& target) = 0;
 };
 
 class InputFile {
@@ -53,6 +57,9 @@ public:
     virtual Result<std::vector<FolderEntry>> list(const std::string& folder) = 0;
     // Creates or truncates a file for writing.
     virtual Result<std::unique_ptr<OutputFile>> create(const std::string& path) = 0;
+    // Creates a file that does not exist yet; fails when anything (a file, a
+    // folder, a link) stands at path, which stays untouched.
+    virtual Result<std::unique_ptr<OutputFile>> createNew(const std::string& path) = 0;
     virtual Result<std::unique_ptr<InputFile>> openRead(const std::string& path) = 0;
     // Removes one file or one empty folder, read-only ones too; a folder that
     // stays (it is not empty) keeps its read-only attribute.

@@ -38,15 +38,6 @@ Run extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes, const std::st
     return run;
 }
 
-TEST(UserOwned, MatchesTheFourUserPaths) {
-    for (const char* yes : {"config/settings.env", "CONFIG\\Settings.env", "config/custom_models.json", "data",
-                            "data/", "data/models/x.bin", "DATA\\Models\\x.bin", "runtime/python/python.exe",
-                            "Runtime", "CONFİG\\settings.env" /* U+0130 lower-cases to i */, "DATA\\Модели\\Ф.bin"})
-        EXPECT_TRUE(isUserOwned(yes)) << yes;
-    for (const char* no : {"database/x", "config/settings.env.bak", "config", "datafile", "runtimes/x", "Vantrel.exe"})
-        EXPECT_FALSE(isUserOwned(no)) << no;
-}
-
 TEST(Extraction, WritesEveryFileAndReportsProgress) {
     FakeMachine m;
     auto bytes = ZipBuilder()
@@ -245,15 +236,6 @@ TEST(CopyFile, ReplacesThroughNewAndKeepsAPartialCopyOnFailure) {
     EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "program");
     EXPECT_EQ(m.fs.replaced.back(), "C:\\V\\uninstall.exe");
     EXPECT_TRUE(copyFile(m.fs, "C:\\missing.exe", "C:\\V\\x.exe").has_value());
-}
-
-TEST(NameRules, NamesWindowsReadsAsAnotherNameAreUnsafe) {
-    for (const std::string& name : kMisleadingNames) {
-        if (name.find('~') != std::string::npos) continue;  // aliases are judged on disk, not by text
-        EXPECT_FALSE(isSafeRelativeName(normaliseEntryName(name))) << name;
-    }
-    for (const char* fine : {"README.md", "config/catalog.json", ".hidden", "a b/c d.txt", "tools/v1.2/x", "~$lock.txt"})
-        EXPECT_TRUE(isSafeRelativeName(fine)) << fine;
 }
 
 TEST(Extraction, UserFilesSurviveNamesWindowsReadsDifferently) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 Error denied() { return Error{"Отказано в доступе"}; }
 Error missing() { return Error{"Не удаётся найти указанный файл"}; }
+Error alreadyThere() { return Error{"Невозможно создать файл, так как он уже существует"}; }
 Error busy() { return Error{"Процесс не может получить доступ к файлу, так как этот файл занят другим процессом"}; }
 
 class FakeOutput : public OutputFile {
@@ -24,6 +26,7 @@ public:
     }
     Status close() override { return std::nullopt; }
     Status moveOnto(const std::string& target) override { return fs_.replace(path_, target); }
+    Status moveOntoFree(const std::string& target) override { return fs_.replace(path_, target, false); }
 
 private:
     FakeFileSystem& fs_;
@@ -47,14 +50,14 @@ private:
 
 }  // namespace
 
-std::string FakeFileSystem::key(const std::string& path) { return caseFold(winpath::clean(path)); }
+std::string FakeFileSystem::key(const std::string& path) { return fileNameKey(winpath::clean(path)); }
 
 FakeFileSystem::FakeFileSystem() {}
 
 std::string FakeFileSystem::expand(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string clean = winpath::clean(path);
-    std::string folded = caseFold(clean);
+    std::string folded = fileNameKey(clean);
     for (auto& [shortKey, longPath] : aliases_)
         if (folded == shortKey || folded.starts_with(shortKey + "\\"))
             return expand(longPath + clean.substr(shortKey.size()));
@@ -158,7 +161,7 @@ Status FakeFileSystem::makeFolders(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string p = winpath::clean(path);
     if (failMakeFolders.count(at(p))) return denied();
-    if (FakeNode* n = node(p)) return n->folder ? Status{} : Status{Error{"Невозможно создать файл, так как он уже существует"}};
+    if (FakeNode* n = node(p)) return n->folder ? Status{} : Status{alreadyThere()};
     std::string up = winpath::parent(p);
     if (up == p) return Error{"Не удаётся найти указанный путь"};  // a root that does not exist
     if (auto err = makeFolders(up)) return err;
@@ -191,6 +194,18 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& pa
     } else {
         nodes_[at(path)] = FakeNode{expand(path)};
     }
+    created.push_back(expand(path));
+    return std::make_unique<FakeOutput>(*this, path);
+}
+
+Result<std::unique_ptr<OutputFile>> FakeFileSystem::createNew(const std::string& path) {
+    if (beforeCreate) beforeCreate(path);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (failCreate.count(at(path))) return failure(denied());
+    if (!parentIsFolder(path)) return failure(Error{"Не удаётся найти указанный путь"});
+    if (node(path)) return failure(alreadyThere());
+    nodes_[at(path)] = FakeNode{expand(path)};
+    created.push_back(expand(path));
     return std::make_unique<FakeOutput>(*this, path);
 }
 
@@ -201,12 +216,13 @@ Result<std::unique_ptr<InputFile>> FakeFileSystem::openRead(const std::string& p
     return std::make_unique<FakeInput>(n->data);
 }
 
-Status FakeFileSystem::replace(const std::string& from, const std::string& to) {
+Status FakeFileSystem::replace(const std::string& from, const std::string& to, bool overExisting) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* src = node(from);
     if (!src) return missing();
     if (!parentIsFolder(to)) return Error{"Не удаётся найти указанный путь"};  // MoveFileExW makes no folder
     if (FakeNode* dst = node(to)) {
+        if (!overExisting) return alreadyThere();
         if (dst->locked || dst->folder) return busy();
         if (dst->readOnly) return denied();  // NTFS refuses a rename over a read-only file (Wine does not)
     }

@@ -38,9 +38,10 @@ public:
     bool exists(const std::string& path) { return node(path) != nullptr; }
     // Every existing path below a folder, as created, sorted.
     std::vector<std::string> tree(const std::string& root);
-    std::set<std::string> failMakeFolders;  // folded paths whose creation fails
-    std::set<std::string> failCreate;       // folded paths that cannot be created
+    std::set<std::string> failMakeFolders;  // keys (key()) of paths whose creation fails
+    std::set<std::string> failCreate;       // keys (key()) of paths that cannot be created
     std::vector<std::string> replaced;      // targets of successful replaces, in order
+    std::vector<std::string> created;       // every path created (truncated or new), in order
     // Runs before every create, outside the lock: a test can hold one writer
     // thread back to make another come first.
     std::function<void(const std::string&)> beforeCreate;
@@ -52,9 +53,10 @@ public:
     Status makeFolders(const std::string& path) override;
     Result<std::vector<FolderEntry>> list(const std::string& folder) override;
     Result<std::unique_ptr<OutputFile>> create(const std::string& path) override;
+    Result<std::unique_ptr<OutputFile>> createNew(const std::string& path) override;
     Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
     // Moves from over to, replacing an existing file: what moveOnto does.
-    Status replace(const std::string& from, const std::string& to);
+    Status replace(const std::string& from, const std::string& to, bool overExisting = true);
     Status removeOne(const std::string& path) override;
     Status removeFile(const std::string& path) override;
     Status setReadOnly(const std::string& path, bool readOnly) override;
@@ -67,9 +69,9 @@ public:
 
 private:
     std::recursive_mutex mutex_;
-    std::map<std::string, FakeNode> nodes_;  // by folded clean path
-    std::map<std::string, std::string> aliases_;  // folded short path -> long path
-    std::map<std::string, std::string> links_;    // folded link path -> its target
+    std::map<std::string, FakeNode> nodes_;  // by key(): the clean path as the file system compares it
+    std::map<std::string, std::string> aliases_;  // key of the short path -> long path
+    std::map<std::string, std::string> links_;    // key of the link path -> its target
     std::string at(const std::string& path);      // key() after the aliases are expanded
     std::string expand(const std::string& path);
     bool parentIsFolder(const std::string& path);

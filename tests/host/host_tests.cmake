@@ -9,6 +9,7 @@ set(host_test_sources
   file_system_cases_test.cpp
   install_test.cpp
   location_test.cpp
+  names_test.cpp
   operation_lock_test.cpp
   processes_test.cpp
   removal_test.cpp
@@ -21,7 +22,14 @@ set(host_test_sources
   worker_thread_test.cpp
   zip_reader_test.cpp)
 list(TRANSFORM host_test_sources PREPEND ${host_test_dir}/)
-set(host_test_include_dirs ${host_test_dir} ${CMAKE_SOURCE_DIR}/tests/shared)
+set(host_test_include_dirs ${host_test_dir} ${CMAKE_SOURCE_DIR}/tests/shared ${CMAKE_BINARY_DIR}/generated-tests)
+
+# The name cases the build's payload check is tested with too, compiled in, so
+# that the tests need no file of the source tree where they run (under Wine).
+set(name_cases_file ${CMAKE_SOURCE_DIR}/tests/shared/name_cases.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${name_cases_file})
+file(READ ${name_cases_file} NAME_CASES_TEXT)
+configure_file(${CMAKE_SOURCE_DIR}/tests/shared/name_cases.h.in ${CMAKE_BINARY_DIR}/generated-tests/name_cases.h @ONLY)
 
 # make_zip_fixtures.sh FOLDER: the ZIP files of other archivers the reader is tested with.
 function(add_zip_fixtures target folder)

@@ -39,12 +39,12 @@ std::map<std::string, std::string> readEverything(const std::vector<uint8_t>& by
     if (!zip) return files;
     for (auto& e : zip->entries()) {
         if (e.isFolder()) {
-            files[e.name] = "<folder>";
+            files[e.storedName] = "<folder>";
             continue;
         }
         auto data = readAll(*zip, e);
-        EXPECT_TRUE(data.has_value()) << e.name << ": " << (data ? "" : data.error().text);
-        files[e.name] = data.value_or("<error>");
+        EXPECT_TRUE(data.has_value()) << e.storedName << ": " << (data ? "" : data.error().text);
+        files[e.storedName] = data.value_or("<error>");
     }
     return files;
 }
@@ -74,8 +74,8 @@ TEST(ZipReader, KeepsCentralDirectoryOrder) {
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip);
     ASSERT_EQ(zip->entries().size(), 3u);
-    EXPECT_EQ(zip->entries()[0].name, "b");
-    EXPECT_EQ(zip->entries()[2].name, "Vantrel.exe");
+    EXPECT_EQ(zip->entries()[0].storedName, "b");
+    EXPECT_EQ(zip->entries()[2].storedName, "Vantrel.exe");
 }
 
 TEST(ZipReader, NamesWithoutUtf8FlagAreCodePage437) {
@@ -84,7 +84,7 @@ TEST(ZipReader, NamesWithoutUtf8FlagAreCodePage437) {
     e.data = "x";
     auto zip = ZipArchive::open(ZipBuilder().add(e).build());
     ASSERT_TRUE(zip);
-    EXPECT_EQ(zip->entries()[0].name, "café.txt");
+    EXPECT_EQ(zip->entries()[0].storedName, "café.txt");
 }
 
 TEST(ZipReader, Zip64FieldsAndDataDescriptors) {
@@ -107,7 +107,7 @@ TEST(ZipReader, Zip64FieldsAndDataDescriptors) {
 TEST(ZipReader, FolderEntriesByNameOrAttributes) {
     auto entry = [](std::string name, uint16_t madeBy, uint32_t attrs) {
         ZipEntry e;
-        e.name = std::move(name);
+        e.storedName = std::move(name);
         e.madeBy = madeBy;
         e.externalAttributes = attrs;
         return e;
@@ -216,8 +216,8 @@ TEST(ZipReader, ExactlyFullCountWithoutZip64IsRead) {
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip.has_value()) << zip.error().text;
     ASSERT_EQ(zip->entries().size(), 65535u);
-    EXPECT_EQ(zip->entries().front().name, "Vantrel.exe");
-    EXPECT_TRUE(zip->entries().back().name.starts_with("d131/")) << zip->entries().back().name;
+    EXPECT_EQ(zip->entries().front().storedName, "Vantrel.exe");
+    EXPECT_TRUE(zip->entries().back().storedName.starts_with("d131/")) << zip->entries().back().storedName;
     EXPECT_EQ(readAll(*zip, zip->entries().back()).value_or("<error>"), "");
 }
 

@@ -152,6 +152,39 @@ TYPED_TEST_P(FileSystemCases, MoveOntoReplacesAnExistingFileWhole) {
     EXPECT_EQ(this->read(this->at("first.txt")), "first");
 }
 
+// A file written once under its own name, and a default put where the user
+// has nothing: neither may ever truncate or replace what stands there.
+TYPED_TEST_P(FileSystemCases, CreateNewAndMoveOntoFreeNeverTouchWhatIsThere) {
+    ASSERT_FALSE(this->fs.makeFolders(this->at("folder")));
+    this->write(this->at("mine.txt"), "mine");
+    for (const char* name : {"mine.txt", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(this->fs.createNew(this->at(name)));
+    }
+    EXPECT_EQ(this->read(this->at("mine.txt")), "mine");
+    EXPECT_TRUE(this->fs.stat(this->at("folder"))->isFolder);
+    EXPECT_FALSE(this->fs.createNew(this->at("missing\\file.txt"))) << "no folder is made on the way";
+
+    auto fresh = this->fs.createNew(this->at("fresh.txt"));
+    ASSERT_TRUE(fresh);
+    ASSERT_FALSE((*fresh)->write(reinterpret_cast<const uint8_t*>("abc"), 3));
+    ASSERT_FALSE((*fresh)->close());
+    EXPECT_EQ(this->read(this->at("fresh.txt")), "abc");
+
+    auto out = this->written(this->at("default.new"), "default");
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->moveOntoFree(this->at("mine.txt"))) << "the user's file is there";
+    out.reset();
+    EXPECT_EQ(this->read(this->at("mine.txt")), "mine");
+    EXPECT_EQ(this->read(this->at("default.new")), "default") << "stays under its own name";
+    auto again = this->written(this->at("default.new"), "default");
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->moveOntoFree(this->at("settings.env"))) << "nothing there yet";
+    again.reset();
+    EXPECT_EQ(this->read(this->at("settings.env")), "default");
+    EXPECT_FALSE(this->exists(this->at("default.new")));
+}
+
 // The update clears the attribute of a shipped read-only file before it
 // replaces it, since Windows refuses the rename over it.
 TYPED_TEST_P(FileSystemCases, MoveOntoAReadOnlyFileNeedsItsAttributeCleared) {
@@ -416,6 +449,7 @@ TYPED_TEST_P(FileSystemCases, ListGivesNamesAsCreatedWithKindAndSize) {
 
 REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnExistingOne,
                             CreateRefusesAMissingFolderAFolderAndAReadOnlyFile, MoveOntoReplacesAnExistingFileWhole,
+                            CreateNewAndMoveOntoFreeNeverTouchWhatIsThere,
                             MoveOntoAReadOnlyFileNeedsItsAttributeCleared,
                             RenameOverAFolderOrIntoAMissingFolderLeavesTheFile,
                             RemoveOneTakesAFileOrAnEmptyFolderReadOnlyOrNot, RemoveFileTakesAFileReadOnlyOrNotNeverAFolder,

@@ -75,14 +75,21 @@ class CheckPayload(unittest.TestCase):
                              (["Vantrel.exe", "notes/X.TXT", "NOTES/x.txt.NEW"], "'NOTES/x.txt.NEW'"),
                              (["Vantrel.exe", "Vantrel.exe.new"], "'Vantrel.exe.new'"),
                              (["Vantrel.exe", "x.txt.new/", "x.txt"], "cannot both be installed"),
-                             (["Vantrel.exe", "Ёлка.txt", "ёЛКА.TXT.new"], "'ёЛКА.TXT.new'")):
+                             (["Vantrel.exe", "Ёлка.txt", "ёЛКА.TXT.new"], "'ёЛКА.TXT.new'"),
+                             # A folder that only an entry's name implies clashes as well.
+                             (["Vantrel.exe", "tools", "tools.new\\x.txt"], "'tools.new'"),
+                             (["Vantrel.exe", "lib.new/a/b.txt", "LIB/c.txt"], "'LIB"),
+                             # Compared in the form the setup writes them to.
+                             (["Vantrel.exe", "a//b.txt", "\\\\a\\b.txt.new"], "cannot both be installed")):
             with self.subTest(names=names):
                 make_zip(self.zip, names)
                 self.assert_refused(words)
 
     def test_names_that_only_look_alike_pass(self):
         for names in (["Vantrel.exe", "x.txt", "x.txt.new2"], ["Vantrel.exe", "x.txt", "y.txt.new"],
-                      ["Vantrel.exe", "a/x.txt", "b/x.txt.new"], ["Vantrel.exe", "x.new"]):
+                      ["Vantrel.exe", "a/x.txt", "b/x.txt.new"], ["Vantrel.exe", "x.new"],
+                      # Different names on disk, though Unicode folds them together.
+                      ["Vantrel.exe", "\u212a.txt", "k.txt.new"], ["Vantrel.exe", "tools/x", "tools.new2/y"]):
             with self.subTest(names=names):
                 make_zip(self.zip, names)
                 self.assertEqual(self.check().returncode, 0, self.check().stderr)

@@ -44,23 +44,25 @@ public:
         (void)h_.release();
         return ok ? Status{} : Status{lastError()};
     }
-    Status moveOnto(const std::string& target) override {
+    Status moveOnto(const std::string& target) override { return move(target, true); }
+    Status moveOntoFree(const std::string& target) override { return move(target, false); }
+
+private:
+    Status move(const std::string& target, bool replace) {
         // Renamed through the handle that wrote it: one system call less than
         // closing and moving by name, which is most of a small file's cost.
         // The close is left to the caller, which need not wait for it.
-        if (h_ && renameHandle(target)) return std::nullopt;
+        if (h_ && renameHandle(target, replace)) return std::nullopt;
         close();
-        if (::MoveFileExW(systemPath(path_).c_str(), systemPath(target).c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (::MoveFileExW(systemPath(path_).c_str(), systemPath(target).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
             return std::nullopt;
         return lastError();
     }
-
-private:
-    bool renameHandle(const std::string& target) {
+    bool renameHandle(const std::string& target, bool replace) {
         std::wstring name = systemPath(target);
         std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
         auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-        info->ReplaceIfExists = TRUE;
+        info->ReplaceIfExists = replace ? TRUE : FALSE;
         info->RootDirectory = nullptr;
         info->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
         std::copy(name.begin(), name.end(), info->FileName);
@@ -177,6 +179,13 @@ Result<std::unique_ptr<OutputFile>> Win32FileSystem::create(const std::string& p
     // already there (a NAME.new left by a failed attempt) is truncated.
     FileHandle h = open(CREATE_NEW);
     if (!h && ::GetLastError() == ERROR_FILE_EXISTS) h = open(CREATE_ALWAYS);
+    if (!h) return failure(lastError());
+    return std::make_unique<Win32OutputFile>(std::move(h), path);
+}
+
+Result<std::unique_ptr<OutputFile>> Win32FileSystem::createNew(const std::string& path) {
+    FileHandle h(::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h) return failure(lastError());
     return std::make_unique<Win32OutputFile>(std::move(h), path);
 }

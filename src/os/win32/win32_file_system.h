@@ -9,6 +9,7 @@ public:
     Status makeFolders(const std::string& path) override;
     Result<std::vector<FolderEntry>> list(const std::string& folder) override;
     Result<std::unique_ptr<OutputFile>> create(const std::string& path) override;
+    Result<std::unique_ptr<OutputFile>> createNew(const std::string& path) override;
     Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
     Status removeOne(const std::string& path) override;
     Status removeFile(const std::string& path) override;
