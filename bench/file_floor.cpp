@@ -90,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     for (const vantrel::ZipEntry& entry : archive->entries()) {
         if (entry.isFolder()) continue;
         std::wstring path = vantrel::win32::wide(
-            vantrel::winpath::extendedLengthPath(vantrel::winpath::join({root, entry.name})));
+            vantrel::winpath::extendedLengthPath(vantrel::winpath::join({root, entry.storedName})));
         makeFolderOnce(made, path.substr(0, path.rfind(L'\\')));
         if (!(inPlace ? writeInPlace : writeWhole)(path, entry.size, block)) return 1;
     }

@@ -9,6 +9,7 @@
 #include "install/entry_prefetch.h"
 #include "install/ordered_writer.h"
 #include "install/location.h"
+#include "install/linked_folders.h"
 #include "install/made_folders.h"
 #include "install/names.h"
 #include "install/product.h"
@@ -128,7 +129,9 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     // Archives list a folder's files together: its parents are made once per
     // run of entries, not once per file (each check costs file-system calls).
     std::string madeFolder;
+    bool folderIsLinked = false;
     MadeFolders folders(os.fs);
+    LinkedFolders linked(os.fs);
     const std::vector<std::optional<RelativeName>> names = entryNames(archive);
     const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(names);
     EntryPrefetch prefetch(archive);
@@ -156,7 +159,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             if (writer.failed()) break;
         }
         if (entry.isFolder()) {
-            folders.make(i, dst);
+            if (!linked.isOrBehindLink(dir, dst)) folders.make(i, dst);
             continue;
         }
         const bool userOwned = isUserOwned(name);
@@ -167,9 +170,14 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         }
         std::string folder = winpath::parent(dst);
         if (folder != madeFolder) {
-            folders.make(i, folder);
+            // A folder of the installation that the user has made a link or
+            // junction (moved to another drive) is theirs: nothing is written
+            // behind it, as the update and the uninstall change nothing there.
+            folderIsLinked = linked.isOrBehindLink(dir, folder);
+            if (!folderIsLinked) folders.make(i, folder);
             madeFolder = folder;
         }
+        if (folderIsLinked) continue;
         FileJob job;
         job.entry = i;
         job.rel = shownName(name);

@@ -4,6 +4,8 @@
 #include "core/winpath.h"
 #include "install/dropped_files.h"
 #include "install/product.h"
+#include "install/removal.h"
+#include "install/shape_changes.h"
 #include "install/shipped_read_only.h"
 #include "install/shortcuts.h"
 
@@ -66,7 +68,11 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
     // stand where this one has a folder, and the other way round. uninstall.exe,
     // which tells what the previous version shipped, is replaced only after the
     // extraction: a rerun after an interrupted update finds the same list.
-    if (auto previous = installedPayloadFiles(os, dir)) removeDroppedFiles(os, dir, *previous, files);
+    const auto previous = installedPayloadFiles(os, dir);
+    ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
+    if (shapes.obstacle) return shapes.obstacle;
+    if (previous) removeDroppedFiles(os, dir, *previous, files);
+    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, winpath::join({dir, folder}));
     makeShippedFilesWritable(os, dir, files);
     ExtractionResult extraction = extractAll(os, *archive, dir, progress);
     if (extraction.error) return extraction.error;

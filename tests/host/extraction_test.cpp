@@ -114,6 +114,48 @@ TEST(Extraction, SparesExistingUserFilesOnly) {
     EXPECT_EQ(run.result.bytesWritten, 2u) << "spared files add nothing";
 }
 
+// A default goes where the user has nothing, and its temporary name never
+// truncates or replaces a file the install did not create: in the user's
+// folders a name ending in ".new" may well be the user's own.
+TEST(Extraction, AUsersDefaultNeverTakesAUsersFileForItsTemporary) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> usersFiles;  // besides data\models\index.json
+        const char* temporary;                // the one the default went through
+    };
+    const Case cases[] = {
+        {"nothing in the way", {}, "C:\\V\\data\\models\\index.json.new"},
+        {"the user's index.json.new", {"index.json.new"}, "C:\\V\\data\\models\\index.json.1.new"},
+        {"two of them", {"index.json.new", "index.json.1.new"}, "C:\\V\\data\\models\\index.json.2.new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        for (const std::string& name : c.usersFiles) m.fs.addFile("C:\\V\\data\\models\\" + name, "mine: " + name);
+        auto bytes = ZipBuilder().add("data\\models\\index.json", "default").add("config\\settings.env", "s").build();
+        auto run = extractInto(m, bytes, "C:\\V");
+        ASSERT_FALSE(run.result.error) << run.result.error->text;
+        EXPECT_EQ(m.fs.read("C:\\V\\data\\models\\index.json"), "default");
+        for (const std::string& name : c.usersFiles)
+            EXPECT_EQ(m.fs.read("C:\\V\\data\\models\\" + name), "mine: " + name);
+        EXPECT_EQ(m.fs.tree("C:\\V\\data\\models").size(), c.usersFiles.size() + 1) << "no temporary stays";
+        EXPECT_NE(std::find(m.fs.created.begin(), m.fs.created.end(), c.temporary), m.fs.created.end());
+    }
+}
+
+// The user's file may appear while the default is being written: it wins.
+TEST(Extraction, AUsersFileThatAppearsMeanwhileWinsOverTheDefault) {
+    FakeMachine m;
+    m.fs.beforeCreate = [&](const std::string& path) {
+        if (path.ends_with("settings.env.new")) m.fs.addFile("C:\\V\\config\\settings.env", "mine");
+    };
+    auto bytes = ZipBuilder().add("config\\settings.env", "default").build();
+    auto run = extractInto(m, bytes, "C:\\V");
+    ASSERT_FALSE(run.result.error) << run.result.error->text;
+    EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "mine");
+    EXPECT_EQ(m.fs.tree("C:\\V\\config"), std::vector<std::string>{"C:\\V\\config\\settings.env"});
+}
+
 TEST(Extraction, FolderEntriesCreateFoldersOnly) {
     FakeMachine m;
     TestEntry dosFolder;

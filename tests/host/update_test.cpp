@@ -189,6 +189,115 @@ TEST(Update, ReplacesReadOnlyShippedFilesAndLeavesTheUsersAttributes) {
     EXPECT_TRUE(m.fs.node(kDir + "\\lib")->readOnly) << "a folder that stays keeps its attribute";
 }
 
+// The user-owned rule and the write see one name, however the archive spells it.
+TEST(Update, KeepsTheUsersFilesWhateverSpellingTheArchiveUses) {
+    const Build spelled{"setup-spelled", {{"Vantrel.exe", "v"}, {"config//settings.env", "default settings"},
+                                          {"\\\\data\\chats\\1.json", "default chat"},
+                                          {"/runtime//state.json", "default state"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, spelled));
+    EXPECT_EQ(m.fs.read(kDir + "\\config\\settings.env"), "default settings") << "written where nothing stood";
+    m.fs.addFile(kDir + "\\config\\settings.env", "mine");
+    m.fs.addFile(kDir + "\\data\\chats\\1.json", "my chat");
+    m.fs.addFile(kDir + "\\runtime\\state.json", "my state");
+    ASSERT_FALSE(run(m, spelled));
+    EXPECT_EQ(m.fs.read(kDir + "\\config\\settings.env"), "mine");
+    EXPECT_EQ(m.fs.read(kDir + "\\data\\chats\\1.json"), "my chat");
+    EXPECT_EQ(m.fs.read(kDir + "\\runtime\\state.json"), "my state");
+}
+
+// KELVIN SIGN is not K and capital sharp s is not small sharp s on disk:
+// release 2's names are new files, and release 1's go as dropped ones.
+TEST(Update, NamesTheFileSystemKeepsApartAreDifferentFiles) {
+    const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"\u212Aelvin.txt", "kelvin sign"}, {"\u1E9E.txt", "capital"}}};
+    const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"Kelvin.txt", "latin k"}, {"\u00DF.txt", "small"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(run(m, v2));
+    EXPECT_EQ(m.fs.tree(kDir), (Paths{"C:\\V\\Kelvin.txt", "C:\\V\\Vantrel.exe", "C:\\V\\uninstall.exe",
+                                      "C:\\V\\\u00DF.txt"}));
+    std::string payload = zip(v2.files);
+    EXPECT_FALSE(uninstall(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false));
+    EXPECT_FALSE(m.fs.exists(kDir));
+}
+
+// A folder that becomes a file, or a file that becomes a folder, with
+// something of the user's in the way: found before anything is written.
+TEST(Update, AShapeChangeThatCannotBeMadeChangesNothing) {
+    const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"plugins\\p.py", "p"}, {"tools\\t.txt", "t"}, {"lib", "a file"}}};
+    const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"plugins", "now a file"}, {"tools", "now a file"},
+                               {"lib\\x.dll", "now a folder"}, {"bin\\b.dll", "b"}}};
+    struct Case {
+        const char* name;
+        std::function<void(FakeMachine&)> obstacle, clear;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a user's file in a folder that becomes a file",
+         [](FakeMachine& m) { m.fs.addFile(kDir + "\\tools\\mine.txt", "mine"); },
+         [](FakeMachine& m) { m.fs.removeOne(kDir + "\\tools\\mine.txt"); }, "tools\\mine.txt"},
+        {"a user's link in a folder that becomes a file",
+         [](FakeMachine& m) { m.fs.addLink(kDir + "\\plugins\\linked", "D:\\mine"); },
+         [](FakeMachine& m) { m.fs.removeAll(kDir + "\\plugins\\linked"); }, "plugins\\linked"},
+        {"a user's file where a folder is to be",
+         [](FakeMachine& m) { m.fs.addFile(kDir + "\\bin", "mine"); },
+         [](FakeMachine& m) { m.fs.removeOne(kDir + "\\bin"); }, "bin:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        ASSERT_FALSE(run(m, v1));
+        c.obstacle(m);
+        const Paths before = m.fs.tree(kDir);
+        auto err = run(m, v2);
+        ASSERT_TRUE(err);
+        EXPECT_NE(err->text.find(c.named), std::string::npos) << err->text;
+        EXPECT_NE(err->text.find("Перенесите"), std::string::npos) << err->text;
+        EXPECT_EQ(m.fs.tree(kDir), before) << "nothing written, nothing removed";
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), v1.name);
+        EXPECT_FALSE(run(m, v1)) << "the previous release still installs";
+        c.clear(m);
+        ASSERT_FALSE(run(m, v2)) << "and this one once the obstacle is gone";
+        EXPECT_EQ(m.fs.read(kDir + "\\tools"), "now a file");
+        EXPECT_EQ(m.fs.read(kDir + "\\plugins"), "now a file");
+        EXPECT_EQ(m.fs.read(kDir + "\\lib\\x.dll"), "now a folder");
+    }
+}
+
+// Entries that name a path outside the folder are nobody's: neither
+// release's list holds them, so nothing outside is cleared or removed.
+TEST(Update, NamesOutsideTheFolderAreNeverTouched) {
+    const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"..\\evil.txt", "e"}, {"a\\..\\..\\evil.txt", "e"}}};
+    const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"..\\evil.txt", "e2"}}};
+    FakeMachine m;
+    m.fs.addFile("C:\\evil.txt", "not ours");
+    m.fs.setReadOnly("C:\\evil.txt", true);
+    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(run(m, v2));
+    EXPECT_EQ(m.fs.read("C:\\evil.txt"), "not ours");
+    EXPECT_TRUE(m.fs.node("C:\\evil.txt")->readOnly) << "its attribute too";
+}
+
+// A shipped folder the user has made a link (moved to another drive) is
+// theirs: the update writes nothing behind it, clears nothing, removes nothing.
+TEST(Update, WritesNothingBehindALinkTheUserMade) {
+    const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"openwebui\\tools\\t.py", "t1"}, {"openwebui\\old.py", "o"}}};
+    const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"openwebui\\tools\\t.py", "t2"}, {"openwebui\\new.py", "n"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.removeAll(kDir + "\\openwebui");
+    m.fs.addLink(kDir + "\\openwebui", "D:\\moved");
+    m.fs.addFile("D:\\moved\\tools\\t.py", "t1");
+    m.fs.addFile("D:\\moved\\old.py", "o");
+    m.fs.setReadOnly("D:\\moved\\tools\\t.py", true);
+    ASSERT_FALSE(run(m, v2));
+    EXPECT_EQ(m.fs.tree("D:\\moved"),
+              (Paths{"D:\\moved\\old.py", "D:\\moved\\tools", "D:\\moved\\tools\\t.py"}));
+    EXPECT_EQ(m.fs.read("D:\\moved\\tools\\t.py"), "t1");
+    EXPECT_TRUE(m.fs.node("D:\\moved\\tools\\t.py")->readOnly);
+    EXPECT_EQ(m.fs.read(kDir + "\\Vantrel.exe"), "v2") << "the rest is updated";
+}
+
 TEST(Uninstall, RemovesReadOnlyFilesAndFoldersOfTheInstallation) {
     FakeMachine m;
     ASSERT_FALSE(run(m, kV1));

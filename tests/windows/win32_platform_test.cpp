@@ -11,6 +11,7 @@
 #include "core/winpath.h"
 #include "install/dropped_files.h"
 #include "install/extraction.h"
+#include "install/names.h"
 #include "install/location.h"
 #include "install/processes.h"
 #include "install/removal.h"
@@ -136,7 +137,13 @@ TEST_F(Win32Test, HostileNamesStayInsideOrFailNamingTheEntry) {
         ASSERT_TRUE(zip);
         clock.sleeps.clear();
         auto result = extractAll(os, *zip, inside, [](int64_t, int64_t, const std::string&) {});
-        if (result.error) EXPECT_TRUE(result.error->text.starts_with(normaliseEntryName(name) + ": ")) << result.error->text;
+        if (result.error) {
+            auto written = RelativeName::of(name);
+            ASSERT_TRUE(written) << "a refused name is never written, so it cannot fail";
+            std::string shown = written->text();
+            std::replace(shown.begin(), shown.end(), '\\', '/');
+            EXPECT_TRUE(result.error->text.starts_with(shown + ": ")) << result.error->text;
+        }
         auto around = fs.list(outside);
         ASSERT_TRUE(around);
         ASSERT_EQ(around->size(), 1u) << "only the install folder beside it";
@@ -278,7 +285,8 @@ TEST_F(Win32Test, AnInstalledSetupsPayloadIsReadWithoutRunningIt) {
     ASSERT_FALSE(copyFile(fs, setup, installed));
     auto files = installedPayloadFiles(os, dir);
     ASSERT_TRUE(files);
-    EXPECT_NE(std::find(files->begin(), files->end(), "Vantrel.exe"), files->end());
+    EXPECT_TRUE(std::any_of(files->begin(), files->end(),
+                            [](const RelativeName& name) { return name.text() == "Vantrel.exe"; }));
     EXPECT_FALSE(copyFile(fs, setup, installed)) << "released again once read";
 
     std::string head = read(setup).substr(0, 64 * 1024);
