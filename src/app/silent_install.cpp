@@ -26,6 +26,10 @@ int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& ar
     // Anchored to the current folder only after targetDir has trimmed it, so
     // that the registry and the shortcuts record a path that works from anywhere.
     folder = canonicalFolder(os, targetDir(os, folder));
+    if (isNamedOnlyInExtendedForm(folder)) {
+        reportLine(oneLine(extendedFormRefusal(folder)));
+        return 1;
+    }
     if (folderTooLong(folder)) {
         reportLine(oneLine(fillIn("путь к папке длиннее %d знаков (%d): Windows не сможет запустить Vantrel из %s",
                                   {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(folder)),

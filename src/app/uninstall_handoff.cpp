@@ -141,7 +141,9 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
     const bool quiet = flag(args, "--quiet");
     // Removed as Windows names the folder ("C:\\Apps." is C:\\Apps), and
     // checked again in that form: a spelling such as "C:\\ ." names the root.
-    const std::string dir = isRemovableFolder(typed) ? canonicalFolder(os, typed) : typed;
+    const std::string canonical = isRemovableFolder(typed) ? canonicalFolder(os, typed) : typed;
+    // A folder only the \\?\ form names was never installed into: refused as unsuitable.
+    const std::string dir = isNamedOnlyInExtendedForm(canonical) ? std::string() : canonical;
     bool ran = false, refused = false;
     // The lock is released before any box: a box nobody answers must not hold up an install.
     Status err = whileHoldingOperationLock(os, nullptr, [&] {

@@ -29,6 +29,14 @@ std::string canonicalFolder(Platform& os, const std::string& folder) {
     return longName ? winpath::join({*longName, winpath::relativeInside(existing, d).value_or("")}) : d;
 }
 
+bool isNamedOnlyInExtendedForm(const std::string& canonical) { return winpath::devicePrefixLength(canonical) > 0; }
+
+std::string extendedFormRefusal(const std::string& canonical) {
+    return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (имя оканчивается точкой или пробелом), "
+                  "а из такой папки Windows не запустит Vantrel: укажите папку без точки и пробела в конце имени",
+                  canonical);
+}
+
 bool fileExists(FileSystem& fs, const std::string& path) { return fs.stat(path).has_value(); }
 
 std::string installed(Platform& os) {

@@ -21,5 +21,13 @@ std::string targetDir(Platform& os, const std::string& folder);
 // reports: absolute, no element ending in a dot or a space, no \\?\ prefix
 // where the ordinary form names the same folder, long names where it exists.
 std::string canonicalFolder(Platform& os, const std::string& folder);
+// Whether a folder in that form still needs the \\?\ prefix to be named at
+// all (an element ending in a dot or a space, which only that form keeps):
+// Windows starts programs and reads the registry's paths in the ordinary
+// form, which names another folder, so such a folder is never installed
+// into, recorded or removed.
+bool isNamedOnlyInExtendedForm(const std::string& canonical);
+// The one line that refuses such a folder, on every road.
+std::string extendedFormRefusal(const std::string& canonical);
 
 }  // namespace vantrel

@@ -48,6 +48,12 @@ std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const
         return std::nullopt;
     }
     folder = canonicalFolder(os, folder);
+    if (isNamedOnlyInExtendedForm(folder)) {
+        // The same words, as a sentence of their own.
+        const std::string refusal = extendedFormRefusal(folder);
+        boxes.show(kTitle, "Папку " + refusal.substr(std::string("папку ").size()) + ".", box::kWarning);
+        return std::nullopt;
+    }
     if (folderTooLong(folder)) {
         boxes.show(kTitle,
                    fillIn("Путь к папке длиннее %d знаков (в этом %d): Windows не сможет запустить Vantrel из такой "

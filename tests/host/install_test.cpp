@@ -222,6 +222,22 @@ TEST(SilentInstall, ATrailingDotOrSpaceNeverInstallsAmongTheUsersFiles) {
     }
 }
 
+// Only the \\?\ form names a folder whose name ends in a dot or a space;
+// recorded, Windows would read it as another folder and the registered
+// uninstaller could never start. Refused before anything is written.
+TEST(SilentInstall, AFolderOnlyTheExtendedFormNamesIsRefused) {
+    for (const char* typed : {"\\\\?\\C:\\X\\Vantrel.", "\\\\?\\C:\\X. \\Vantrel", "\\\\?\\C:\\X \\Vantrel"}) {
+        SCOPED_TRACE(typed);
+        FakeMachine m;
+        auto r = runSilent(m, {"/S", "--dir", typed});
+        EXPECT_EQ(r.status, 1);
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_NE(r.lines[0].find("только с префиксом \\\\?\\"), std::string::npos) << r.lines[0];
+        EXPECT_FALSE(m.fs.exists("C:\\X")) << "nothing written";
+        EXPECT_TRUE(uninstallKey(m).empty());
+    }
+}
+
 TEST(SilentInstall, StopsTheApplicationBeforeInstalling) {
     FakeMachine m;
     m.fs.addFile("C:\\V\\Vantrel.exe", "old");
