@@ -29,7 +29,13 @@ std::string canonicalFolder(Platform& os, const std::string& folder) {
     return longName ? winpath::join({*longName, winpath::relativeInside(existing, d).value_or("")}) : d;
 }
 
-bool isNamedOnlyInExtendedForm(const std::string& canonical) { return winpath::devicePrefixLength(canonical) > 0; }
+bool isNamedOnlyInExtendedForm(const std::string& canonical) {
+    // Either still in the device form, or turned into an ordinary-looking
+    // spelling whose element keeps its dot or space (the long name of the
+    // part that exists, joined to the rest as typed): Windows reads that as
+    // another folder.
+    return winpath::devicePrefixLength(canonical) > 0 || winpath::hasElementEndingInDotOrSpace(canonical);
+}
 
 std::string extendedFormRefusal(const std::string& canonical) {
     return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (имя оканчивается точкой или пробелом), "

@@ -2,7 +2,7 @@
 # Builds the setups the end-to-end tests install besides the default build,
 # each with a payload of its own, as BUILD/../contract/VantrelSetup-NAME.exe:
 #   contract_setups.sh BUILD_DIR [--rebuild] [NAME...]
-# NAMEs: zip folder misleading many damaged bulk-1 bulk-2 v1 v2 (all of them
+# NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 v1 v2 (all of them
 # when none is given). A setup that is already there is kept unless --rebuild
 # is given; scripts/test rebuilds them all, an end-to-end file run alone builds
 # what it needs.
@@ -16,7 +16,7 @@ if [ "${1:-}" = --rebuild ]; then
   shift
 fi
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many damaged bulk-1 bulk-2 v1 v2)
+[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 v1 v2)
 contract=$(dirname "$build")/contract
 payloads=$contract/payloads
 mkdir -p "$contract"
@@ -51,6 +51,10 @@ for name in "${names[@]}"; do
         folder) setup_with "$payloads/folder" folder ;;
         *) setup_with "$payloads/$name.zip" "$name" ;;
       esac ;;
+    spelled | names-1 | names-2)
+      [ "$rebuild" = false ] && [ -f "$payloads/$name.zip" ] ||
+        python3 "$root/tests/e2e/make_name_payloads.py" "$payloads" "$build/app/Vantrel.exe"
+      setup_with "$payloads/$name.zip" "$name" ;;
     damaged)
       [ "$rebuild" = false ] && ls "$contract"/VantrelSetup-damaged-*.exe >/dev/null 2>&1 && continue
       python3 "$root/tests/e2e/make_damaged_payloads.py" "$build/payload.zip" "$payloads/damaged"

@@ -48,7 +48,7 @@ test_silent_install_failures_are_one_line_and_status_one() {
   mkdir -p "$(cpath 'C:\Blocked\Vantrel\.write-test')"  # the probe cannot be created as a file
   setup /S --dir 'C:\Blocked\Vantrel'
   check "status 1 when the folder cannot be written" [ "$status" -eq 1 ]
-  check "the step-2 message without the system's text" \
+  check "the no-write-access message, without the system's text" \
     [ "$err" = 'нет прав на запись в C:\Blocked\Vantrel. Выберите папку вне Program Files, например на диске D:' ]
   reset_install 'C:\Blocked'
 }

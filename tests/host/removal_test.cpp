@@ -24,6 +24,10 @@ TEST(OwnedPaths, ArchiveOrderThenFixedNamesThenUserData) {
                      "D:\\Vantrel\\config\\catalog.json", "D:\\Vantrel\\uninstall.exe", "D:\\Vantrel\\Vantrel.old.exe",
                      "D:\\Vantrel\\Vantrel.next.exe", "D:\\Vantrel\\config\\settings.env",
                      "D:\\Vantrel\\config\\custom_models.json", "D:\\Vantrel\\data", "D:\\Vantrel\\runtime"}));
+    // Only the user's two folders are removed as trees, and last.
+    std::vector<bool> trees;
+    for (const OwnedPath& owned : ownedEntries(examplePayload(), "D:\\Vantrel", false)) trees.push_back(owned.tree);
+    EXPECT_EQ(trees, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true, true}));
     auto kept = ownedPaths(examplePayload(), "D:\\Vantrel", true);
     EXPECT_EQ(kept.size(), 7u);
     EXPECT_EQ(kept.back(), "D:\\Vantrel\\Vantrel.next.exe");

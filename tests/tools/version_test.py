@@ -23,9 +23,13 @@ ACCEPTED = [  # version -> what the version block's numbers become
     ("2.10.3", "2,10,3,0"),
     ("65535.0.65535.7", "65535,0,65535,7"),
     ("007.08", "7,8,0,0"),
+    # Long only by its leading zeros: the digits count once they are dropped.
+    ("000001.2", "1,2,0,0"),
+    ("0000065535", "65535,0,0,0"),
+    ("0.00", "0,0,0,0"),
 ]
 REFUSED = ["", "1.2.3.4.5", "65536", "1.65536", "99999999999999999999", "1..2", ".1", "1.", "v1.0", "1.0-beta",
-           "1. 0", "1,0", "-1"]
+           "1. 0", "1,0", "-1", "0000065536"]
 
 
 def configure(version, out):
