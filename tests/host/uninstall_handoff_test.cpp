@@ -193,13 +193,16 @@ TEST(UninstallRun, RemovesTheFolderAsWindowsNamesIt) {
     EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel")) << "C:\\Apps\\Vantrel. is C:\\Apps\\Vantrel";
 
     // Spellings that Windows reads as a drive's root are refused like the root.
-    for (const char* typed : {"C:\\ .", "C:\\. .\\", "\\\\?\\C:\\."}) {
+    // And so is a folder only the \\?\ form names: it was never installed into,
+    // and C:\Apps\Vantrel beside it is another installation.
+    for (const char* typed : {"C:\\ .", "C:\\. .\\", "\\\\?\\C:\\.", "\\\\?\\C:\\Apps\\Vantrel."}) {
         Machine r;
         r.fs.addFile("C:\\Vantrel.exe", "the user's own file on the root");
         r.fs.addFile("C:\\data\\mine.txt", "x");
         uninstallRun(r.os, r.boxes, payload(), {"--dir", typed, "--keep", "false"});
         EXPECT_TRUE(r.fs.exists("C:\\Vantrel.exe")) << typed;
         EXPECT_TRUE(r.fs.exists("C:\\data\\mine.txt")) << typed;
+        EXPECT_TRUE(r.fs.exists("C:\\Apps\\Vantrel\\Vantrel.exe")) << typed;
         ASSERT_EQ(r.boxes.shown.size(), 1u) << typed;
         EXPECT_EQ(r.boxes.shown[0].text, std::string("Не удалось удалить Vantrel: папка установки не указана или не "
                                                      "подходит для удаления («") + typed + "»).");

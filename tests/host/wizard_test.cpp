@@ -169,6 +169,17 @@ TEST(BeginInstall, RejectsFoldersThatAreNotFullPaths) {
     }
 }
 
+// Only the \\?\ form names such a folder: a warning, and the page stays open.
+TEST(BeginInstall, RefusesAFolderOnlyTheExtendedFormNames) {
+    FakeMachine m;
+    ScriptedBoxes boxes;
+    EXPECT_FALSE(beginInstall(m.os, boxes, "\\\\?\\C:\\X\\Vantrel.", false));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].first.starts_with("Папку \\\\?\\C:\\X\\Vantrel. можно назвать только")) << boxes.shown[0].first;
+    EXPECT_EQ(boxes.shown[0].second, 48u);
+    EXPECT_FALSE(m.fs.exists("C:\\X"));
+}
+
 TEST(BeginInstall, InstallsIntoTheFolderAsWindowsNamesIt) {
     struct Case {
         const char* typed;

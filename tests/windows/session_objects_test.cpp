@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <thread>
 
 #include "core/args.h"
@@ -98,6 +99,30 @@ TEST_F(HandOver, TheStarterReturnsOnceItsCopyHoldsTheLockAndAKilledCopyLeavesIt)
     // Windows reports the mutex of a killed process as abandoned; Wine 8 as
     // released. Either way it is had without a wait.
     EXPECT_NE(over->outcome, LockOutcome::Busy) << "a killed holder leaves the lock to the next at once";
+}
+
+// The starter's wait lasts as long as the operation under way: another
+// holder of the lock (an install) keeps it waiting until it lets go.
+TEST_F(HandOver, TheStarterWaitsAsLongAsAnotherHolderKeepsTheLock) {
+    std::atomic<bool> held = false, released = false;
+    std::thread holder([&] {
+        auto lock = os.session.takeLock(product::operationLockName(), 0);
+        ASSERT_TRUE(lock);
+        held = true;
+        ::Sleep(2000);
+        released = true;
+        lock->lock.reset();
+    });
+    while (!held) ::Sleep(10);
+    const uint32_t self = ::GetCurrentProcessId();
+    auto ready = os.session.signal(product::handOverSignalName(self));
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(startCopy({"--dir", "", "--wait", std::to_string(self)}, **ready));
+    EXPECT_TRUE(released) << "returned while another operation still held the lock";
+    holder.join();
+    auto running = runningIn(os, dir);
+    ASSERT_EQ(running.size(), 1u) << "the copy holds the lock now";
+    os.processes.terminate(running[0], 5000);
 }
 
 TEST_F(HandOver, TheStarterReturnsWhenItsCopyEndsWithoutSignalling) {
