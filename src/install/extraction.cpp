@@ -13,6 +13,7 @@
 #include "install/made_folders.h"
 #include "install/names.h"
 #include "install/product.h"
+#include "install/standing_files.h"
 
 namespace vantrel {
 namespace {
@@ -43,9 +44,10 @@ namespace {
 // Writes dst through dst + ".new" with what fill puts into the file; on a
 // failure the ".new" file is removed again.
 Status writeThroughNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
-    auto out = writeTemporary(fs, dst, WriteMode::Replace, fill);
+    const WritePlan replace;
+    auto out = prepareFile(fs, dst, replace, fill);
     if (!out) return out.error();
-    return commitWritten(fs, *out, dst, WriteMode::Replace);
+    return commitFile(fs, *out, dst, replace);
 }
 
 // The entry's content, inflated and verified as it streams into the file.
@@ -132,6 +134,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     bool folderIsLinked = false;
     MadeFolders folders(os.fs);
     LinkedFolders linked(os.fs);
+    StandingFiles standing(os.fs);
     const std::vector<std::optional<RelativeName>> names = entryNames(archive);
     const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(names);
     EntryPrefetch prefetch(archive);
@@ -174,7 +177,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             // junction (moved to another drive) is theirs: nothing is written
             // behind it, as the update and the uninstall change nothing there.
             folderIsLinked = linked.isOrBehindLink(dir, folder);
-            if (!folderIsLinked) folders.make(i, folder);
+            if (!folderIsLinked) standing.enter(folder, !folders.make(i, folder));
             madeFolder = folder;
         }
         if (folderIsLinked) continue;
@@ -183,7 +186,10 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         job.rel = shownName(name);
         job.dst = dst;
         job.size = entry.size;
-        job.mode = userOwned ? WriteMode::DefaultWhereFree : WriteMode::Replace;
+        job.plan = planWrite(userOwned, standing.find(winpath::lastElement(dst)), entry.size);
+        // A name clashing with an earlier entry's writing name keeps the road
+        // through NAME.new, and with it the outcome of one file at a time.
+        if (followsEarlier[i] && job.plan.mode == WriteMode::Fresh) job.plan.mode = WriteMode::Replace;
         job.onTurn = [&progress, &entries, total, reports = std::move(unreported)] {
             for (int64_t r : reports) progress(r, total, entries[r].storedName);
         };
@@ -203,7 +209,8 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         return result;
     }
     reportNow();
-    result.bytesWritten = writer.bytesWritten();
+    result.bytesInPlace = writer.bytesInPlace();
+    result.counts = writer.counts();
     progress(total, total, "");
     return result;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/zip_reader.h"
+#include "install/ordered_writer.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -25,7 +26,10 @@ Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst);
 
 struct ExtractionResult {
     Status error;
-    uint64_t bytesWritten = 0;
+    // The payload's files now in place, written or found already holding
+    // their bytes: the installation's size.
+    uint64_t bytesInPlace = 0;
+    WriteCounts counts;
 };
 
 // The per-entry loop of an installation into dir.

@@ -6,7 +6,6 @@
 #include "install/product.h"
 #include "install/removal.h"
 #include "install/shape_changes.h"
-#include "install/shipped_read_only.h"
 #include "install/shortcuts.h"
 
 namespace vantrel {
@@ -26,6 +25,8 @@ Status copyUninstaller(Platform& os, const std::string& dir) {
     std::string self = os.self.executablePath();
     std::string uninstaller = winpath::join({dir, product::kUninstallerName});
     if (!self.empty() && sameFileName(winpath::clean(self), uninstaller)) return std::nullopt;
+    // Windows refuses to replace a read-only file; the installation's own file goes whole.
+    if (auto info = os.fs.stat(uninstaller); info && info->readOnly && !info->isFolder) os.fs.setReadOnly(uninstaller, false);
     return copyFile(os.fs, self, uninstaller);
 }
 
@@ -73,7 +74,6 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
     if (shapes.obstacle) return shapes.obstacle;
     if (previous) removeDroppedFiles(os, dir, *previous, files);
     for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, winpath::join({dir, folder}));
-    makeShippedFilesWritable(os, dir, files);
     ExtractionResult extraction = extractAll(os, *archive, dir, progress);
     if (extraction.error) return extraction.error;
 
@@ -81,7 +81,7 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
 
     auto key = os.registry.createKey(product::kUninstallKey);
     if (!key) return withContext("запись в реестр", key.error());
-    UninstallValues values = uninstallValues(dir, os.clock.localDate(), extraction.bytesWritten);
+    UninstallValues values = uninstallValues(dir, os.clock.localDate(), extraction.bytesInPlace);
     for (const auto& [name, text] : values.strings) (*key)->setString(name, text);
     for (const auto& [name, number] : values.dwords) (*key)->setDword(name, number);
 

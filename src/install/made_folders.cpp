@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-Status MadeFolders::make(int64_t entry, const std::string& folder) {
+bool MadeFolders::make(int64_t entry, const std::string& folder) {
     std::vector<std::string> missing;  // the folder first, its topmost missing parent last
     for (std::string p = folder; !fs_.stat(p);) {
         missing.push_back(p);
@@ -12,11 +12,11 @@ Status MadeFolders::make(int64_t entry, const std::string& folder) {
         if (up == p) break;
         p = std::move(up);
     }
-    if (missing.empty()) return std::nullopt;
-    Status err = fs_.makeFolders(folder);
+    if (missing.empty()) return true;
+    fs_.makeFolders(folder);  // a real problem shows up when the files are written
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
         if (fs_.stat(*it)) made_.emplace_back(entry, *it);
-    return err;
+    return false;
 }
 
 void MadeFolders::removeMadeAfter(int64_t entry) {

@@ -15,8 +15,10 @@ namespace vantrel {
 class MadeFolders {
 public:
     explicit MadeFolders(FileSystem& fs) : fs_(fs) {}
-    // Makes folder and its missing parents for the entry, remembering which were missing.
-    Status make(int64_t entry, const std::string& folder);
+    // Makes folder and its missing parents for the entry, remembering which
+    // were missing. Whether the folder was there before (a folder made now
+    // holds nothing).
+    bool make(int64_t entry, const std::string& folder);
     // Removes, deepest first, the folders made for entries after this one,
     // where they are still empty.
     void removeMadeAfter(int64_t entry);

@@ -12,52 +12,7 @@ constexpr int kThreads = 2;
 constexpr size_t kWindow = 8;
 constexpr uint64_t kWindowBytes = 4 * 1024 * 1024;
 
-// Temporary names for a default: NAME.new, then NAME.1.new, NAME.2.new and so
-// on, the first that nothing occupies. Such names in the user's folders may
-// be the user's own files, and a killed run may have left one of ours: both
-// stay untouched.
-constexpr int kDefaultTemporaryNames = 100;
-
-std::string defaultTemporary(const std::string& dst, int attempt) {
-    return attempt == 0 ? dst + kWritingSuffix : dst + "." + std::to_string(attempt) + kWritingSuffix;
-}
-
-Result<WrittenFile> fillOrDrop(FileSystem& fs, std::unique_ptr<OutputFile> out, std::string tmp, const FillFunc& fill) {
-    if (auto err = fill(*out)) {
-        out->close();
-        fs.removeOne(tmp);
-        return failure(*err);
-    }
-    return WrittenFile{std::move(out), std::move(tmp)};
-}
-
 }  // namespace
-
-Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill) {
-    if (mode == WriteMode::Replace) {
-        std::string tmp = dst + kWritingSuffix;
-        auto out = fs.create(tmp);
-        if (!out) return failure(out.error());
-        return fillOrDrop(fs, std::move(*out), std::move(tmp), fill);
-    }
-    for (int attempt = 0;; ++attempt) {
-        std::string tmp = defaultTemporary(dst, attempt);
-        auto out = fs.createNew(tmp);
-        if (out) return fillOrDrop(fs, std::move(*out), std::move(tmp), fill);
-        // Taken: try the next name. Anything else is a real failure.
-        if (attempt + 1 == kDefaultTemporaryNames || !fs.stat(tmp)) return failure(out.error());
-    }
-}
-
-Status commitWritten(FileSystem& fs, WrittenFile& written, const std::string& dst, WriteMode mode) {
-    if (mode == WriteMode::Replace) return written.file->moveOnto(dst);
-    Status err = written.file->moveOntoFree(dst);
-    if (!err) return std::nullopt;
-    if (!fs.stat(dst)) return err;
-    written.file->close();  // the user's file came first: it stays, the default goes
-    fs.removeOne(written.temporary);
-    return std::nullopt;
-}
 
 OrderedWriter::OrderedWriter(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock), written_(kWindow) {
     threads_.reserve(kThreads);
@@ -112,7 +67,7 @@ std::optional<FileFailure> OrderedWriter::finish() {
 // committed file, still open after its move; the caller closes it.
 std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job, Result<WrittenFile> written) {
     if (failure_) {  // an earlier file failed: this one never happened
-        if (written) {
+        if (written && !written->leftAlone()) {
             written->file->close();
             fs_.removeOne(written->temporary);
         }
@@ -120,12 +75,12 @@ std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job, Resu
     }
     if (job.onTurn) job.onTurn();
     auto commit = [&](Result<WrittenFile>& out) -> Status {
-        return out ? commitWritten(fs_, *out, job.dst, job.mode) : Status{out.error()};
+        return out ? commitFile(fs_, *out, job.dst, job.plan) : Status{out.error()};
     };
     Status status = commit(written);
     for (int tries = 1; status && tries < kAttempts; ++tries) {
         clock_.sleepMs(kRetryPauseMs);
-        written = writeTemporary(fs_, job.dst, job.mode, job.fill);
+        written = prepareFile(fs_, job.dst, job.plan, job.fill);
         status = commit(written);
     }
     if (status) {
@@ -135,6 +90,9 @@ std::unique_ptr<OutputFile> OrderedWriter::commitOnTurn(const FileJob& job, Resu
         return nullptr;
     }
     bytes_ += job.size;
+    if (written->leftAlone()) ++counts_.leftAlone;
+    else if (written->mode == WriteMode::Fresh) ++counts_.inPlace;
+    else ++counts_.throughNew;
     return std::move(written->file);
 }
 
@@ -150,7 +108,7 @@ void OrderedWriter::work() {
             item = std::move(queue_.front());
             queue_.pop_front();
         }
-        auto written = writeTemporary(fs_, item.job.dst, item.job.mode, item.job.fill);  // alongside the other writer
+        auto written = prepareFile(fs_, item.job.dst, item.job.plan, item.job.fill);  // alongside the other writer
         std::unique_lock lock(monitor_);
         written_[item.seq % kWindow].emplace(Written{std::move(item.job), std::move(written)});
         // Whoever is committing takes this file up in its turn; nobody waits

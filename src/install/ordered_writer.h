@@ -1,15 +1,17 @@
 #pragma once
-// Writing files on two threads, each replaced only by a whole copy (written to
-// NAME.new, then moved over NAME), and committed strictly in the order they
-// were handed in. Under Wine every file operation is a round trip to its
-// server, which runs while the calling thread waits: a second writer keeps the
-// processor busy in those waits, while the ordered commit keeps what the
-// sequential loop guarantees. Whichever writer finishes a file commits every
-// written file whose turn has come, so no thread sits waiting for a turn. A
-// file is moved through the handle that wrote it and closed after. One that
-// fails is retried on its turn, ten attempts 500 ms apart; after a failure no
-// later file is committed, and what they had written as NAME.new is removed
-// again.
+// Writing files on two threads, each by the road its plan names (file_writes.h:
+// a new file once under its own name, a replaced one through NAME.new and a
+// move over NAME, an unchanged one left alone after comparing), and
+// committed strictly in the order they were handed in. Under Wine every file
+// operation is a round trip to its server, which runs while the calling
+// thread waits: a second writer keeps the processor busy in those waits,
+// while the ordered commit keeps what the sequential loop guarantees.
+// Whichever writer finishes a file commits every written file whose turn has
+// come, so no thread sits waiting for a turn. A file is moved through the
+// handle that wrote it and closed after. One that fails is retried on its
+// turn, ten attempts 500 ms apart; after a failure no later file is
+// committed, and what they had written (NAME.new, or a new file under its
+// own name) is removed again.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,38 +23,10 @@
 #include "core/error.h"
 #include "core/monitor.h"
 #include "core/worker_thread.h"
+#include "install/file_writes.h"
 #include "os/platform.h"
 
 namespace vantrel {
-
-// Every file is written under its name plus this suffix, then moved over its name.
-inline constexpr const char* kWritingSuffix = ".new";
-
-// Writes a file's whole content; may run more than once.
-using FillFunc = std::function<Status(OutputFile&)>;
-
-// How a file reaches its name.
-enum class WriteMode {
-    // Written as NAME.new and moved over whatever stands at NAME.
-    Replace,
-    // A default put only where nothing stands yet (the user's paths): written
-    // under a temporary name that did not exist before, so that no file the
-    // install did not create is ever truncated, then moved to NAME only while
-    // NAME is still free. A file that appeared there meanwhile wins.
-    DefaultWhereFree,
-};
-
-// A file written under a temporary name of its own, left open for its move.
-struct WrittenFile {
-    std::unique_ptr<OutputFile> file;
-    std::string temporary;
-};
-// The temporary file for dst, created and filled as mode asks; on a failure
-// nothing stays open and nothing this made stays behind.
-Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill);
-// Moves a written file to dst as mode asks. For a default, a dst that is
-// taken meanwhile counts as done: the user's file stays and the default goes.
-Status commitWritten(FileSystem& fs, WrittenFile& written, const std::string& dst, WriteMode mode);
 
 struct FileJob {
     int64_t entry = 0;                        // the archive entry it comes from
@@ -60,9 +34,15 @@ struct FileJob {
     std::string dst;                          // the file to replace
     uint64_t size = 0;                        // counted once committed
     uint64_t heldBytes = 0;                   // memory the job holds until it is committed
-    WriteMode mode = WriteMode::Replace;
+    WritePlan plan;
     FillFunc fill;
     std::function<void()> onTurn;             // runs when every earlier file is settled, unless one failed
+};
+
+// What the committed files took: written once under their own name, written
+// through NAME.new (replacements and defaults), or left alone as they stood.
+struct WriteCounts {
+    uint64_t inPlace = 0, throughNew = 0, leftAlone = 0;
 };
 
 struct FileFailure {
@@ -88,7 +68,9 @@ public:
     void drain();
     // Waits for the rest and ends the threads: the first failure, if any.
     std::optional<FileFailure> finish();
-    uint64_t bytesWritten() const { return bytes_; }
+    // The bytes of every committed file, left alone or written.
+    uint64_t bytesInPlace() const { return bytes_; }
+    WriteCounts counts() const { return counts_; }
     bool failed();
 
 private:
@@ -121,6 +103,7 @@ private:
     bool submitterWaits_ = false, drainWaits_ = false, stop_ = false;
     std::optional<FileFailure> failure_;
     uint64_t bytes_ = 0;
+    WriteCounts counts_;
     std::vector<WorkerThread> threads_;  // last: they start once everything above exists
 };
 

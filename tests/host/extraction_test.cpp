@@ -47,7 +47,7 @@ TEST(Extraction, WritesEveryFileAndReportsProgress) {
                      .build();
     auto run = extractInto(m, bytes, "C:\\Apps\\Vantrel");
     ASSERT_FALSE(run.result.error);
-    EXPECT_EQ(run.result.bytesWritten, 7u + 6u + 2u);
+    EXPECT_EQ(run.result.bytesInPlace, 7u + 6u + 2u);
     EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\Vantrel.exe"), "new exe");
     EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\README.md"), "readme");
     EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\config\\catalog.json"), "{}");
@@ -73,7 +73,7 @@ TEST(Extraction, SkipsUnsafeNamesButReportsThem) {
     EXPECT_EQ(run.calls[0].name, "..\\evil.txt");
     EXPECT_EQ(m.fs.tree("C:\\Apps"), (std::vector<std::string>{"C:\\Apps\\Vantrel", "C:\\Apps\\Vantrel\\README.md"}));
     EXPECT_FALSE(m.fs.exists("C:\\Apps\\evil.txt"));
-    EXPECT_EQ(run.result.bytesWritten, 2u);
+    EXPECT_EQ(run.result.bytesInPlace, 2u);
 }
 
 TEST(Extraction, HostileNamesNeverLeaveTheInstallFolder) {
@@ -111,7 +111,7 @@ TEST(Extraction, SparesExistingUserFilesOnly) {
     EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "mine");
     EXPECT_EQ(m.fs.read("C:\\V\\data\\chats\\1.json"), "chat");
     EXPECT_EQ(m.fs.read("C:\\V\\config\\custom_models.json"), "[]") << "a missing user file is written";
-    EXPECT_EQ(run.result.bytesWritten, 2u) << "spared files add nothing";
+    EXPECT_EQ(run.result.bytesInPlace, 2u) << "spared files add nothing";
 }
 
 // A default goes where the user has nothing, and its temporary name never
@@ -166,7 +166,7 @@ TEST(Extraction, FolderEntriesCreateFoldersOnly) {
     ASSERT_FALSE(run.result.error);
     EXPECT_TRUE(m.fs.stat("C:\\V\\tools")->isFolder);
     EXPECT_TRUE(m.fs.stat("C:\\V\\cache")->isFolder);
-    EXPECT_EQ(run.result.bytesWritten, 0u);
+    EXPECT_EQ(run.result.bytesInPlace, 0u);
     EXPECT_EQ(run.calls.size(), 3u);
 }
 
@@ -255,6 +255,8 @@ TEST(Extraction, ManySmallFilesAmongLargeOnesAllArriveAndAFailureStopsTheRest) {
     bad.crcOverride = 3;
     zip.add(bad).add("lib/zz/after.dat", "never");
     FakeMachine m;
+    // An update: every file is there already, with other content, and is replaced through NAME.new.
+    for (const std::string& path : archiveOrder) m.fs.addFile(path, "an older release's file");
     auto run = extractInto(m, zip.build(), "C:\\V");
     ASSERT_TRUE(run.result.error);
     EXPECT_EQ(run.result.error->text, "lib/zz/bad.dat: неверная контрольная сумма CRC-32");
@@ -291,7 +293,7 @@ TEST(Extraction, UserFilesSurviveNamesWindowsReadsDifferently) {
     ASSERT_FALSE(run.result.error) << run.result.error->text;
     EXPECT_EQ(run.calls.size(), std::size(kMisleadingNames) + 2) << "skipped names are reported too";
     testing::expectUserFilesUnchanged(m.fs, dir);
-    EXPECT_EQ(run.result.bytesWritten, 3u) << "only Vantrel.exe was written";
+    EXPECT_EQ(run.result.bytesInPlace, 3u) << "only Vantrel.exe was written";
 }
 
 // A name and the same name plus ".new": every file is written as NAME.new

@@ -213,6 +213,8 @@ Result<std::unique_ptr<InputFile>> FakeFileSystem::openRead(const std::string& p
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n || n->folder) return failure(missing());
+    if (n->locked) return failure(busy());
+    opened.push_back(expand(path));
     return std::make_unique<FakeInput>(n->data);
 }
 

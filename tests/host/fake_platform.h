@@ -42,6 +42,7 @@ public:
     std::set<std::string> failCreate;       // keys (key()) of paths that cannot be created
     std::vector<std::string> replaced;      // targets of successful replaces, in order
     std::vector<std::string> created;       // every path created (truncated or new), in order
+    std::vector<std::string> opened;        // every path opened for reading, in order
     // Runs before every create, outside the lock: a test can hold one writer
     // thread back to make another come first.
     std::function<void(const std::string&)> beforeCreate;

@@ -330,6 +330,7 @@ TYPED_TEST_P(FileSystemCases, AFileHeldWithoutSharingCannotBeReplacedOrRemoved) 
         auto held = this->side.hold(file);
         ASSERT_TRUE(held);
         EXPECT_FALSE(this->fs.create(file)) << "create over it";
+        EXPECT_FALSE(this->fs.openRead(file)) << "nor read: an update cannot compare it";
         auto out = this->written(file + ".new", "new");
         ASSERT_TRUE(out);
         EXPECT_TRUE(out->moveOnto(file)) << "rename over it";

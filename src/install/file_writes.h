@@ -1,0 +1,72 @@
+#pragma once
+// How one file of the payload reaches its name. Whatever the road, a file the
+// previous release had is only ever replaced by a complete copy, and a file
+// the install did not create is never truncated.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/error.h"
+#include "os/file_system.h"
+
+namespace vantrel {
+
+// Every replaced file is written under its name plus this suffix, then moved over its name.
+inline constexpr const char* kWritingSuffix = ".new";
+
+// Writes a file's whole content; may run more than once.
+using FillFunc = std::function<Status(OutputFile&)>;
+
+enum class WriteMode {
+    // Written as NAME.new and moved over whatever stands at NAME.
+    Replace,
+    // Nothing stands at NAME: the file is created there, exclusively, and
+    // written once under its own name. Should anything stand there after
+    // all, the file takes the Replace road instead. A run killed half-way
+    // may leave a partly written file that no release had; the next run
+    // finds it of another size or other bytes and replaces it whole.
+    Fresh,
+    // A default put only where nothing stands yet (the user's paths): written
+    // under a temporary name that did not exist before, so that no file the
+    // install did not create is ever truncated, then moved to NAME only while
+    // NAME is still free. A file that appeared there meanwhile wins.
+    DefaultWhereFree,
+};
+
+// What a file's job asks for.
+struct WritePlan {
+    WriteMode mode = WriteMode::Replace;
+    // The file standing at NAME has the entry's size: its bytes are compared
+    // with the entry's first, and a file that holds them already is left
+    // alone (no write, no rename, its times and attributes kept).
+    bool compareFirst = false;
+    // The file standing at NAME is read-only, which Windows refuses to
+    // replace: the attribute is cleared just before the move.
+    bool clearReadOnly = false;
+};
+
+// The road for an entry, from what stands at its name (from one listing of the
+// folder): nothing gives Fresh, a file of the entry's size is compared first,
+// anything else is replaced; a user's path only ever gets a default where
+// nothing stands.
+WritePlan planWrite(bool userOwned, const std::optional<FileInfo>& standing, uint64_t entrySize);
+
+// A file written and left open for its move, or one found already in place.
+struct WrittenFile {
+    std::unique_ptr<OutputFile> file;  // null when the standing file was left alone
+    std::string temporary;             // what goes again if it is never committed: ours alone
+    WriteMode mode = WriteMode::Replace;
+    bool leftAlone() const { return file == nullptr; }
+};
+
+// Prepares dst's file as plan asks: compared, or written under the name its
+// road uses. On a failure nothing stays open and nothing this made stays.
+Result<WrittenFile> prepareFile(FileSystem& fs, const std::string& dst, const WritePlan& plan, const FillFunc& fill);
+// Puts a prepared file in place. For a default, a dst that is taken
+// meanwhile counts as done: the user's file stays and the default goes.
+Status commitFile(FileSystem& fs, WrittenFile& written, const std::string& dst, const WritePlan& plan);
+// Whether the file at path holds exactly what fill writes. A file that cannot
+// be read (held open without sharing) counts as different.
+bool holdsContent(FileSystem& fs, const std::string& path, const FillFunc& fill);
+
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+#pragma once
+// What stands in the folder the extraction is writing to: listed once when
+// the loop reaches the folder (archives keep a folder's files together), or
+// known to hold nothing when the run has just made it. The extraction picks
+// each file's road from it without a call per file.
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "os/file_system.h"
+
+namespace vantrel {
+
+class StandingFiles {
+public:
+    explicit StandingFiles(FileSystem& fs) : fs_(fs) {}
+    // The loop has reached folder; madeNow: the run has just made it.
+    void enter(const std::string& folder, bool madeNow);
+    // What stands under that name in the folder (compared as the file system compares names).
+    std::optional<FileInfo> find(const std::string& name) const;
+
+private:
+    FileSystem& fs_;
+    std::unordered_map<std::string, FileInfo> entries_;  // by name key
+};
+
+}  // namespace vantrel
