@@ -11,6 +11,12 @@ and leave exactly the new edition, the user's files untouched and no ".new".
 
   kill_install.py --drive-c DIR --old-setup EXE --new-setup EXE
                   --old-zip ZIP --new-zip ZIP [--kills 20]
+  kill_install.py --fresh --drive-c DIR --new-setup EXE --new-zip ZIP [--kills 20]
+
+With --fresh the install is a first one, into a folder that holds only the
+user's files (kept by an earlier uninstall): a killed run may leave a partly
+written program file that no release had, which the rerun must replace whole;
+the user's files stay byte-identical, and uninstall.exe is absent or whole.
 
 Runs under the Wine prefix in WINEPREFIX; prints one line per try and
 the count of problems at the end; the exit status is 1 when N > 0.
@@ -63,13 +69,16 @@ class KillTest:
         self.c = args.drive_c
         self.folder = os.path.join(self.c, "Killed")
         self.snapshot = os.path.join(self.c, "..", "killed-snapshot")
-        self.old = payload_digests(args.old_zip)
+        self.fresh = args.fresh
         self.new = payload_digests(args.new_zip)
+        self.old = self.new if self.fresh else payload_digests(args.old_zip)
         # What the installer owns: the payload's files less those the user owns.
         self.owned = [rel for rel in self.old if rel not in USER_FILES]
-        self.setup = {"old": digest(args.old_setup), "new": digest(args.new_setup)}
-        shutil.copy(args.old_setup, os.path.join(self.c, "setup-old.exe"))
+        self.setup = {"new": digest(args.new_setup)}
         shutil.copy(args.new_setup, os.path.join(self.c, "setup-new.exe"))
+        if not self.fresh:
+            self.setup["old"] = digest(args.old_setup)
+            shutil.copy(args.old_setup, os.path.join(self.c, "setup-old.exe"))
         self.problems = []
 
     def start(self, which):
@@ -83,9 +92,11 @@ class KillTest:
 
     def prepare(self):
         shutil.rmtree(self.folder, ignore_errors=True)
-        status, err = self.install("old")
-        if status != 0:
-            raise SystemExit(f"the old edition does not install: {status} {err}")
+        os.makedirs(self.folder)
+        if not self.fresh:
+            status, err = self.install("old")
+            if status != 0:
+                raise SystemExit(f"the old edition does not install: {status} {err}")
         for rel, data in USER_FILES.items():
             path = os.path.join(self.folder, rel)
             os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -99,14 +110,21 @@ class KillTest:
         shutil.copytree(self.snapshot, self.folder)
         os.sync()
 
+    def written_yet(self):
+        """Whether the install has begun writing: a ".new" file over an old
+        installation, any program file in a fresh one."""
+        if not self.fresh:
+            return bool(leftovers(self.folder))
+        return any(os.path.exists(os.path.join(self.folder, rel)) for rel in self.owned[:50])
+
     def measure(self):
-        """Seconds from the start until the first ".new" file appears, and until the end."""
+        """Seconds from the start until the first file is written, and until the end."""
         self.restore()
         started = time.perf_counter()
         proc = self.start("new")
         first = None
         while proc.poll() is None:
-            if first is None and leftovers(self.folder):
+            if first is None and self.written_yet():
                 first = time.perf_counter() - started
             time.sleep(0.005)
         total = time.perf_counter() - started
@@ -135,7 +153,10 @@ class KillTest:
                 self.problem(f"{when}: the user's {rel} changed")
 
     def check_killed(self, label):
-        """Every file whole: old or new. Returns how many are new."""
+        """Every file whole: old or new (in a fresh install, absent, new, or a
+        partly written one that no release had). Returns how many are new."""
+        if self.fresh:
+            return self.check_killed_fresh(label)
         news = 0
         for rel in self.owned:
             old = self.old[rel]
@@ -151,6 +172,16 @@ class KillTest:
         uninstaller = digest(os.path.join(self.folder, "uninstall.exe"))
         if uninstaller not in self.setup.values():
             self.problem(f"{label}: uninstall.exe is neither the old nor the new setup")
+        self.check_user_files(label)
+        return news
+
+    def check_killed_fresh(self, label):
+        news = sum(1 for rel in self.owned
+                   if os.path.isfile(os.path.join(self.folder, rel))
+                   and digest(os.path.join(self.folder, rel)) == self.new[rel])
+        uninstaller = os.path.join(self.folder, "uninstall.exe")
+        if os.path.exists(uninstaller) and digest(uninstaller) != self.setup["new"]:
+            self.problem(f"{label}: uninstall.exe is there but not the whole setup")
         self.check_user_files(label)
         return news
 
@@ -212,10 +243,16 @@ class KillTest:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    for name in ["--drive-c", "--old-setup", "--new-setup", "--old-zip", "--new-zip"]:
+    for name in ["--drive-c", "--new-setup", "--new-zip"]:
         parser.add_argument(name, required=True)
+    parser.add_argument("--old-setup")
+    parser.add_argument("--old-zip")
+    parser.add_argument("--fresh", action="store_true")
     parser.add_argument("--kills", type=int, default=20)
-    raise SystemExit(KillTest(parser.parse_args()).run())
+    args = parser.parse_args()
+    if not args.fresh and not (args.old_setup and args.old_zip):
+        parser.error("--old-setup and --old-zip are needed unless --fresh")
+    raise SystemExit(KillTest(args).run())
 
 
 if __name__ == "__main__":

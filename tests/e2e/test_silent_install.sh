@@ -108,6 +108,11 @@ test_update_keeps_user_data_byte_for_byte() {
   cp -a "$root/config" "$root/data" "$root/runtime" "$work/user-before/"
   printf 'tampered' > "$root/README.md"
   printf 'tampered' > "$root/Vantrel.exe"
+  # A shipped file the user edited in one byte, its size unchanged.
+  printf 'X' | dd of="$root/openwebui/functions.json" bs=1 seek=3 conv=notrunc status=none
+  local untouched
+  untouched=$(stat -c '%i %Y.%y' "$root/config/catalog.json" "$root/openwebui/tools/photo_edit.py")
+  sleep 1.1  # a rewrite would show in the modification time
   setup /S --dir "$dir"
   check "update succeeds" [ "$status" -eq 0 ]
   check "settings.env unchanged" cmp -s "$work/user-before/config/settings.env" "$root/config/settings.env"
@@ -116,9 +121,12 @@ test_update_keeps_user_data_byte_for_byte() {
   check "runtime unchanged" diff -r "$work/user-before/runtime" "$root/runtime"
   check "program files replaced" cmp -s "$expected/README.md" "$root/README.md"
   check "Vantrel.exe replaced" cmp -s "$expected/Vantrel.exe" "$root/Vantrel.exe"
+  check "the file edited in one byte restored" cmp -s "$expected/openwebui/functions.json" "$root/openwebui/functions.json"
+  check "unchanged files left alone: same file, same time" \
+    [ "$(stat -c '%i %Y.%y' "$root/config/catalog.json" "$root/openwebui/tools/photo_edit.py")" = "$untouched" ]
   local kib
   kib=$(( ($(payload_bytes) - $(stat -c %s "$expected/config/settings.env")) / 1024 ))
-  check "EstimatedSize counts only what this run wrote" \
+  check "EstimatedSize counts the payload's files in place, the user's settings excepted" \
     [ "$(reg_value EstimatedSize | awk '{print $3}')" = "$(printf '0x%x' "$kib")" ]
   reset_install 'C:\Upd'
 }
