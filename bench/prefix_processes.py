@@ -4,6 +4,7 @@ Other people run Wine on the same machine: a process is this prefix's only when
 its environment names the prefix (/proc/PID/environ), whatever its name says.
 """
 import os
+import signal
 import threading
 import time
 
@@ -23,7 +24,32 @@ def private_kib(pid):
 
 
 def alive(pid):
-    return os.path.exists(f"/proc/{pid}")
+    """The process runs (a zombie, ended but not yet reaped, does not)."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            return stat.read().rsplit(b")", 1)[1].split()[0] != b"Z"
+    except (OSError, IndexError):
+        return False
+
+
+def is_wines_own(command_line):
+    """Wine's own programs (the service manager, the desktop, devices), which
+    a prefix starts on demand and which belong to no one run."""
+    return command_line.lower().startswith("c:\\windows\\")
+
+
+def stop(pids, patience=5.0):
+    """Ends the processes (by id) and waits for them to go; returns the ones
+    still running after that."""
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + patience
+    while (left := [pid for pid in pids if alive(pid)]) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return left
 
 
 class PrefixWatch:
@@ -44,18 +70,21 @@ class PrefixWatch:
                 return False  # gone or not readable yet: looked at again next time
         return self.ours[pid]
 
-    def find(self, mark):
-        found = set()
+    def processes(self):
+        """{pid: command line, arguments separated by spaces} of every process of the prefix."""
+        found = {}
         for name in os.listdir("/proc"):
             if not name.isdigit() or not self._is_ours(int(name)):
                 continue
             try:
                 with open(f"/proc/{name}/cmdline", "rb") as cmdline:
-                    if mark in cmdline.read().decode(errors="replace"):
-                        found.add(int(name))
+                    found[int(name)] = cmdline.read().rstrip(b"\0").replace(b"\0", b" ").decode(errors="replace")
             except OSError:
                 pass
         return found
+
+    def find(self, mark):
+        return {pid for pid, line in self.processes().items() if mark in line}
 
 
 class PeakSampler(threading.Thread):

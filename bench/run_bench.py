@@ -4,28 +4,59 @@ uninstall against NSIS installers doing the same jobs (zlib and solid LZMA),
 and the install against native unzip and 7z and the reference programs, in
 alternating rounds, and prints gross and net medians (each program's own
 empty-payload run of the same phase subtracted from its own times) with min
-and max, ratios against NSIS zlib, sizes, the setup's peak private memory in
-every phase and the executable's own weight.
+and max, how many files each run created, replaced, wrote in place, left
+alone and removed (from snapshots of the folder), ratios against NSIS zlib,
+sizes, the setup's peak private memory in every phase and the executable's
+own weight. A run that fails, or does not end, is reported with what it left
+and kept out of the medians; the other runs go on.
 
 Run through scripts/bench, which builds everything and boots the Wine prefix
 this expects in WINEPREFIX.
 """
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import tempfile
 import time
+from dataclasses import dataclass
 
 from checks import Layout, check_holds, check_removed, removal_done, NAMES, WINE
-from prefix_processes import PeakSampler, PrefixWatch, alive
-from report import Report
+from file_counts import count, describe, snapshot
+from prefix_processes import PeakSampler, PrefixWatch, alive, is_wines_own, stop
+from report import WARM_UP, Report
 
 PHASES = ("install", "update", "uninstall")
 PROGRAMS = ("VantrelSetup", "NSIS zlib", "NSIS solid lzma")
 # The temporary copy each uninstaller hands its work to, as its command line shows it.
 COPY_MARKS = {"VantrelSetup": NAMES["kKeyName"] + "-uninstall-", "NSIS zlib": "\\~nsu", "NSIS solid lzma": "\\~nsu"}
-REMOVAL_LIMIT = 600  # seconds: an uninstall that has not finished by then has failed
+PHASE_LIMIT = 600  # seconds: a phase that has not ended by then has failed
+FEW = 5  # names of files left that a failure report lists
+
+
+@dataclass
+class Run:
+    """One timed run: its seconds, the setup's peak private memory when
+    sampled, what it did to the folder (file_counts fates), or why it failed
+    (ended: False when it was still running at the limit)."""
+    seconds: float = None
+    peak: int = None
+    counts: dict = None
+    failure: str = None
+    ended: bool = True
+
+    @property
+    def ok(self):
+        return self.failure is None
+
+
+@dataclass
+class Removal:
+    """An uninstall's end: no copy of the uninstaller (mark: part of the
+    copy's command line) runs any more and the folder holds only the user's files."""
+    mark: str
+    layout: Layout
 
 
 def warm(paths):
@@ -45,56 +76,84 @@ def start(cmd, err):
     return subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
 
 
-def ended(proc, cmd, err):
-    if proc.returncode != 0:
-        err.seek(0)
-        raise SystemExit(f"{' '.join(cmd)}: exit status {proc.returncode}\n{err.read().decode(errors='replace')}")
+def exited(proc, timeout):
+    """Waits for proc to exit, at most timeout seconds: False if it has not.
+    The wait is woken by the exit itself (Popen.wait with a timeout polls,
+    up to 50 ms late, which would land in the timed span)."""
+    pidfd = os.pidfd_open(proc.pid)
+    try:
+        if not select.select([pidfd], [], [], timeout)[0]:
+            return False
+    finally:
+        os.close(pidfd)
+    proc.wait()
+    return True
 
 
-def timed(cmd, sample=False, inputs=()):
-    """Seconds from start to exit, and the peak private memory when sampled."""
+def left_behind(out, after, started, stuck):
+    """What a phase that did not end left: the files of its folder and the
+    processes of the prefix that appeared while it ran (all ended since,
+    but for those named as still running)."""
+    parts = []
+    if out:
+        names = sorted(after)
+        shown = ", ".join(names[:FEW]) + (", ..." if len(names) > FEW else "")
+        parts.append(f"left in the folder: {len(names)} files" + (f" ({shown})" if names else ""))
+    listed = "; ".join(f"{pid} {line}" for pid, line in sorted(started.items()))
+    parts.append(f"processes of the prefix started since: {listed or 'none'}")
+    if stuck:
+        parts.append(f"still running after being ended: {' '.join(map(str, stuck))}")
+    return "; ".join(parts)
+
+
+def timed(cmd, out=None, before=None, sample=False, inputs=(), removal=None, limit=PHASE_LIMIT):
+    """Runs cmd once and times it from its start to its exit or, for an
+    uninstall (removal), until the removal is complete: the uninstaller
+    returns at once, having started a temporary copy of itself, so the clock
+    stops only when no such copy runs any more and the folder holds only the
+    user's files. Returns the Run and the snapshot of out afterwards, which
+    against before (the folder's snapshot when the run started) gives the
+    counts; both snapshots are taken outside the timed span.
+
+    A run still going at limit seconds has failed: what it left is reported,
+    the processes of the prefix that appeared since it started (but Wine's
+    own) are ended, and the caller goes on. A nonzero exit fails the run too."""
     os.sync()  # the previous run's writes are not this run's cost
     warm(inputs)
-    with tempfile.TemporaryFile() as err:
-        begin = time.perf_counter()
-        proc = start(cmd, err)
-        sampler = PeakSampler(lambda: [proc.pid]) if sample else None
-        if sampler:
-            sampler.start()
-        proc.wait()
-        elapsed = time.perf_counter() - begin
-        peak = sampler.stop() if sampler else None
-        ended(proc, cmd, err)
-    return elapsed, peak
-
-
-def timed_removal(cmd, mark, layout, sample=False):
-    """Seconds from the uninstaller's start until the removal is complete: the
-    uninstaller returns at once, having started a temporary copy of itself
-    (mark: part of that copy's name), so the clock stops only when no such
-    copy runs any more and the folder is gone or holds only the user's files."""
-    os.sync()
-    watch = PrefixWatch(os.environ["WINEPREFIX"])
-    watch.find(mark)  # every process already there is looked at before the clock starts
+    watch = PrefixWatch(os.environ.get("WINEPREFIX", ""))
+    present = set(watch.processes())  # every process already there is looked at before the clock starts
     copies = set()
+    failure = None
     with tempfile.TemporaryFile() as err:
         begin = time.perf_counter()
         proc = start(cmd, err)
         sampler = PeakSampler(lambda: [proc.pid, *copies]) if sample else None
         if sampler:
             sampler.start()
-        proc.wait()
-        while True:
-            copies = {pid for pid in copies if alive(pid)} or watch.find(mark)
-            if not copies and removal_done(layout):
+        if not exited(proc, limit):
+            failure = f"it has not ended after {limit} s"
+        while removal and not failure:
+            copies = {pid for pid in copies if alive(pid)} or watch.find(removal.mark)
+            if not copies and removal_done(removal.layout):
                 break
-            if time.perf_counter() - begin > REMOVAL_LIMIT:
-                raise SystemExit(f"{' '.join(cmd)}: the removal has not ended after {REMOVAL_LIMIT} s")
+            if time.perf_counter() - begin > limit:
+                failure = f"the removal has not ended after {limit} s"
             time.sleep(0.01)
         elapsed = time.perf_counter() - begin
         peak = sampler.stop() if sampler else None
-        ended(proc, cmd, err)
-    return elapsed, peak
+        who = " ".join(cmd)
+        if failure:
+            started = {pid: line for pid, line in watch.processes().items() if pid not in present}
+            proc.kill()
+            proc.wait()
+            stuck = stop([pid for pid, line in started.items() if pid != proc.pid and not is_wines_own(line)])
+            after = snapshot(out) if out else {}
+            return Run(failure=f"{who}: {failure}; {left_behind(out, after, started, stuck)}", ended=False), after
+        after = snapshot(out) if out else {}
+        if proc.returncode != 0:
+            err.seek(0)
+            return Run(failure=f"{who}: exit status {proc.returncode}\n{err.read().decode(errors='replace')}"), after
+    return Run(elapsed, peak, count(before or {}, after) if out else None), after
 
 
 def fresh(path):
@@ -102,9 +161,24 @@ def fresh(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
 
+class PhaseHung(Exception):
+    """A checked phase that had not ended at the limit."""
+
+
+def finished(run):
+    """A checked run's Run; one that failed stops the benchmark, but for one
+    that did not end (PhaseHung), which its caller may try again."""
+    if run.ok:
+        return run
+    if not run.ended:
+        raise PhaseHung(run.failure)
+    raise SystemExit(run.failure)
+
+
 class Bench:
     def __init__(self, args):
         self.args = args
+        self.failures = []  # (round, kind, program, phase, why) of every failed run, the warm-up's too
         self.drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
         self.win_out = "C:\\bench\\out"
         self.layout = Layout(self.drive_c, os.path.join(self.drive_c, "bench", "out"), self.win_out)
@@ -156,32 +230,59 @@ class Bench:
                                self.layout.linux_out, [zip_on_c]),
         }
 
-    def life(self, program, kind, sample=False):
+    def life(self, program, kind):
         """One install, one update over a freshly installed release 1 and one
-        uninstall of the result: {phase: (seconds, peak)}. Only the three
-        phases themselves are timed."""
+        uninstall of the result: {phase: Run}. Only the three phases
+        themselves are timed. A failed phase fails the ones that build on it:
+        the update needs release 1 installed, the uninstall the update."""
         out = self.layout.linux_out
         fresh(out)
-        result = {"install": timed(self.install_cmd(program, kind), sample, [self.installer(program, kind, 1)])}
+        result = {"install": timed(self.install_cmd(program, kind), out, {},
+                                   inputs=[self.installer(program, kind, 1)])[0]}
         fresh(out)
-        timed(self.install_cmd(program, kind))
-        result["update"] = timed(self.update_cmd(program, kind), sample, [self.installer(program, kind, 2)])
-        result["uninstall"] = timed_removal(self.uninstall_cmd(program), COPY_MARKS[program], self.layout, sample)
+        first, installed = timed(self.install_cmd(program, kind), out, {})
+        if not first.ok:
+            result["update"] = Run(failure=f"release 1, installed before it, failed: {first.failure}",
+                                   ended=first.ended)
+            result["uninstall"] = Run(failure="not run: there was no update to remove")
+            return result
+        result["update"], updated = timed(self.update_cmd(program, kind), out, installed,
+                                          inputs=[self.installer(program, kind, 2)])
+        if not result["update"].ok:
+            result["uninstall"] = Run(failure="not run: the update failed")
+            return result
+        result["uninstall"] = timed(self.uninstall_cmd(program), out, updated,
+                                    removal=Removal(COPY_MARKS[program], self.layout))[0]
         return result
 
     def check_life(self, program, kind):
         """Every phase's result checked once, from untimed runs; this setup's
-        runs are sampled for its peak private memory."""
+        runs are sampled for its peak private memory: {phase: peak}. A phase
+        that does not end is reported and the three phases are checked once
+        more; a second time, or a run that does less than the job, stops the
+        benchmark."""
+        who = f"{program}, {kind}"
+        try:
+            return self.checked_life(program, kind, who)
+        except PhaseHung as hung:
+            print(f"{who}: a checked phase has not ended; checking again. {hung}", flush=True)
+        try:
+            return self.checked_life(program, kind, who)
+        except PhaseHung as hung:
+            raise SystemExit(f"{who}: a checked phase has not ended, twice. {hung}")
+
+    def checked_life(self, program, kind, who):
         sample = program == "VantrelSetup"
-        out, who = self.layout.linux_out, f"{program}, {kind}"
+        out = self.layout.linux_out
         zips = [os.path.join(self.args.work, self.files(kind, r)["zip"]) for r in (1, 2)]
         fresh(out)
-        peaks = {"install": timed(self.install_cmd(program, kind), sample)[1]}
+        peaks = {"install": finished(timed(self.install_cmd(program, kind), sample=sample)[0]).peak}
         check_holds(self.layout, zips[0], f"{who}, install")
         self.uninstaller_size[(program, kind)] = os.path.getsize(os.path.join(out, NAMES["kUninstallerName"]))
-        peaks["update"] = timed(self.update_cmd(program, kind), sample)[1]
+        peaks["update"] = finished(timed(self.update_cmd(program, kind), sample=sample)[0]).peak
         check_holds(self.layout, zips[1], f"{who}, update", previous_path=zips[0])
-        peaks["uninstall"] = timed_removal(self.uninstall_cmd(program), COPY_MARKS[program], self.layout, sample)[1]
+        peaks["uninstall"] = finished(timed(self.uninstall_cmd(program), sample=sample,
+                                            removal=Removal(COPY_MARKS[program], self.layout))[0]).peak
         check_removed(self.layout, f"{who}, uninstall")
         return peaks
 
@@ -190,6 +291,47 @@ class Bench:
             for release in (1, 2):
                 for name in self.files(kind, release).values():
                     shutil.copy(os.path.join(self.args.work, name), self.on_c(name))
+
+    def say(self, label, kind, name, runs):
+        """One line per payload and program in every round, a failure's
+        full account below it; failures are kept for the summary."""
+        parts = []
+        for phase, run in runs.items():
+            if run.ok:
+                counts = f" ({describe(run.counts)})" if run.counts is not None else ""
+                parts.append(f"{phase} {run.seconds:.2f} s{counts}")
+            else:
+                parts.append(f"{phase} FAILED")
+                self.failures.append((label, kind, name, phase, run.failure))
+        print(f"  {kind:<6} {name:<19} " + "; ".join(parts), flush=True)
+        for phase, run in runs.items():
+            if not run.ok:
+                print(f"      {phase} failed: {run.failure}", flush=True)
+
+    def rounds(self, everything):
+        """The warm-up round and the counted ones: {kind: {phase: {name: [Run]}}}
+        of the counted rounds, failed runs included."""
+        times = {kind: {phase: {} for phase in PHASES} for kind in everything}
+        # Round 0 warms the caches up and is not counted. Every program runs
+        # with the empty payload too, in the same rounds: its own fixed cost.
+        for round_no in range(0, self.args.runs + 1):
+            label = f"round {round_no} of {self.args.runs}" if round_no else WARM_UP
+            print(f"{label}:", flush=True)
+            for kind in everything:
+                for program in PROGRAMS:
+                    runs = self.life(program, kind)
+                    self.say(label, kind, program, runs)
+                    if round_no:
+                        for phase, run in runs.items():
+                            times[kind][phase].setdefault(program, []).append(run)
+                for name, (cmd, out, inputs) in self.references(kind).items():
+                    if out:
+                        fresh(out)
+                    run = timed(cmd, out, {}, inputs=inputs)[0]
+                    self.say(label, kind, name, {"install": run})
+                    if round_no:
+                        times[kind]["install"].setdefault(name, []).append(run)
+        return times
 
     def run(self, kinds):
         everything = kinds + ["empty"]
@@ -201,22 +343,7 @@ class Bench:
                 if program == "VantrelSetup":
                     peaks[kind] = checked
         print("every install, update and uninstall checked", flush=True)
-        times = {kind: {phase: {} for phase in PHASES} for kind in everything}
-        # Round 0 warms the caches up and is not counted. Every program runs
-        # with the empty payload too, in the same rounds: its own fixed cost.
-        for round_no in range(0, self.args.runs + 1):
-            for kind in everything:
-                for program in PROGRAMS:
-                    for phase, (seconds, _) in self.life(program, kind).items():
-                        if round_no:
-                            times[kind][phase].setdefault(program, []).append(seconds)
-                for name, (cmd, out, inputs) in self.references(kind).items():
-                    if out:
-                        fresh(out)
-                    seconds = timed(cmd, inputs=inputs)[0]
-                    if round_no:
-                        times[kind]["install"].setdefault(name, []).append(seconds)
-            print(f"round {round_no} of {self.args.runs} done" if round_no else "warm-up round done", flush=True)
+        times = self.rounds(everything)
         Report(self, kinds, times, peaks).print()
 
 
