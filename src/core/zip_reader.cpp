@@ -175,7 +175,8 @@ private:
 }  // namespace
 
 bool ZipEntry::isFolder() const {
-    if (!storedName.empty() && storedName.back() == '/') return true;
+    // A name ending in a separator names a folder, whichever separator the tool wrote.
+    if (!storedName.empty() && (storedName.back() == '/' || storedName.back() == '\\')) return true;
     uint8_t host = madeBy >> 8;
     if (host == 0 || host == 11 || host == 14) return (externalAttributes & 0x10) != 0;
     if (host == 3 || host == 19) return ((externalAttributes >> 16) & 0170000) == 0040000;

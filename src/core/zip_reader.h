@@ -27,7 +27,7 @@ struct ZipEntry {
     uint64_t localHeaderOffset = 0;
     uint32_t externalAttributes = 0;
 
-    // A folder entry: the name ends with "/", or the attributes say directory.
+    // A folder entry: the name ends with "/" (or "\\"), or the attributes say directory.
     bool isFolder() const;
 };
 

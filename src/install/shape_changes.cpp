@@ -22,7 +22,9 @@ Expected expectedShape(const std::vector<RelativeName>& current) {
     Expected e;
     e.folders.emplace("", "");
     for (const RelativeName& name : current) {
-        e.files.insert(name.key());
+        // A user's path is written only where nothing stands: whatever stands
+        // there stays, so it never has to change its shape.
+        if (!isUserOwned(name)) e.files.insert(name.key());
         const std::string& text = name.text();
         for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) {
             std::string folder = text.substr(0, at);

@@ -49,6 +49,7 @@ test_build_contract_misleading_names_never_reach_the_user_files() {
      </dev/null >/dev/null 2>"$work/stderr.txt")
   status=$?
   check "the update succeeds" [ "$status" = 0 ]
+  [ "$status" = 0 ] || sed "s/^/    stderr: /" "$work/stderr.txt" >&2
   check "the update ran (its README is in place)" grep -q 'shipped readme' "$root/README.md"
   check "the user's files are byte-identical after the update" same_tree "$mine/config" "$root/config"
   check "the user's data is byte-identical after the update" same_tree "$mine/data" "$root/data"

@@ -264,6 +264,20 @@ TEST(Update, AShapeChangeThatCannotBeMadeChangesNothing) {
     }
 }
 
+// A user's path is written only where nothing stands, so whatever stands
+// there is no obstacle: the user's data folder stays a folder.
+TEST(Update, AUsersPathNeverChangesShape) {
+    const Build v1{"setup-1", {{"Vantrel.exe", "v1"}}};
+    const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"data", "a file named like the data folder"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.addFile(kDir + "\\data\\chats\\1.json", "my chat");
+    auto err = run(m, v2);
+    ASSERT_FALSE(err) << err->text;
+    EXPECT_EQ(m.fs.read(kDir + "\\data\\chats\\1.json"), "my chat");
+    EXPECT_EQ(m.fs.read(kDir + "\\Vantrel.exe"), "v2");
+}
+
 // Entries that name a path outside the folder are nobody's: neither
 // release's list holds them, so nothing outside is cleared or removed.
 TEST(Update, NamesOutsideTheFolderAreNeverTouched) {

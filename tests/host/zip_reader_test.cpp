@@ -117,7 +117,7 @@ TEST(ZipReader, FolderEntriesByNameOrAttributes) {
     EXPECT_TRUE(entry("tools", 0x0B14, 0x10).isFolder()) << "NTFS";
     EXPECT_TRUE(entry("tools", 0x0314, 040755u << 16).isFolder()) << "Unix directory type";
     EXPECT_FALSE(entry("tools", 0x0314, 0100644u << 16 | 0x10).isFolder()) << "Unix regular file";
-    EXPECT_FALSE(entry("tools\\", 0x0014, 0x20).isFolder()) << "only a stored slash marks a folder by name";
+    EXPECT_TRUE(entry("tools\\", 0x0014, 0x20).isFolder()) << "a trailing backslash is a separator too";
 }
 
 // Every damaged archive gives a clear error and never reads outside the range.
