@@ -1,4 +1,4 @@
-// Fuzzes the path rules, the case rules and the argument look-ups. Besides
+// Fuzzes the path rules, the name rules, the case rules and the argument look-ups. Besides
 // crashes it checks properties that must hold for every input: cleaning is
 // idempotent, and quoting round-trips through the Windows splitting.
 #include <cstddef>
@@ -7,8 +7,10 @@
 #include <string>
 
 #include "core/args.h"
+#include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
+#include "install/names.h"
 
 using namespace vantrel;
 
@@ -23,6 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)winpath::isAbsolute(input);
     size_t half = input.size() / 2;
     (void)winpath::join({input.substr(0, half), input.substr(half)});
+
+    // The file system's comparison: a key is its own key; and an archive
+    // name's one form is a fixed point, relative, with no doubled separator.
+    const std::string key = fileNameKey(input);
+    if (fileNameKey(key) != key || !sameFileName(input, key)) std::abort();
+    if (auto name = RelativeName::of(input)) {
+        const std::string& text = name->text();
+        auto again = RelativeName::of(text);
+        if (!again || again->text() != text) std::abort();
+        if (text.empty() || text[0] == '\\' || text.find("\\\\") != std::string::npos || text.find('/') != std::string::npos)
+            std::abort();
+    }
 
     (void)toLower(input);
     (void)equalFold(input, caseFold(input));
