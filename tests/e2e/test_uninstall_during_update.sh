@@ -25,9 +25,13 @@ starter_waits() { update_running && [ ! -e "$work/starter.status" ]; }
 only_user_files() { # FOLDER KEPT(true|false)
   local root left
   root=$(cpath "$1")
-  if [ "$2" = false ]; then [ ! -e "$root" ]; return; fi
-  left=$(cd "$root" && find . -type f | sort | tr '\n' ' ')
-  [ "$left" = "./config/settings.env ./data/chats/1.json " ] || { echo "left: $left"; return 1; }
+  if [ "$2" = false ]; then
+    [ ! -e "$root" ] || { echo "left:"; find "$root" -type f | head -n 5; return 1; }
+    return
+  fi
+  left=$(cd "$root" && find . -type f | sort)
+  [ "$left" = $'./config/settings.env\n./data/chats/1.json' ] ||
+    { echo "$(wc -l <<<"$left") files left, among them:"; head -n 5 <<<"$left"; return 1; }
 }
 
 user_files() { # FOLDER
