@@ -35,7 +35,10 @@ Status placeUninstaller(Platform& os, const std::string& dir) {
     std::string aside = winpath::join({dir, product::kUninstallerAside});
     os.fs.removeFile(aside);  // one set aside earlier, whose program has ended since
     if (os.fs.renameFile(uninstaller, aside)) return err;
-    return copyFile(os.fs, self, uninstaller);
+    err = copyFile(os.fs, self, uninstaller);
+    // The one set aside goes back rather than leave the installation without any.
+    if (err) os.fs.renameFile(aside, uninstaller);
+    return err;
 }
 
 }  // namespace
