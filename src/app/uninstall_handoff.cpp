@@ -10,6 +10,7 @@
 #include "install/operation_lock.h"
 #include "install/product.h"
 #include "install/removal.h"
+#include "install/removal_list.h"
 
 namespace vantrel {
 namespace {
@@ -61,21 +62,43 @@ void releaseStarter(Platform& os, uint32_t starter) {
     if (auto ready = os.session.signal(product::handOverSignalName(starter))) (*ready)->raise();
 }
 
+// What the copy did, for its report.
+struct Removal {
+    bool ran = false;
+    bool refused = false;             // a folder no removal may touch
+    Status err;                       // the paths it could not remove
+    std::vector<std::string> left;    // program files still there without an error
+};
+
 // Everything the copy does to the installation, under the operation lock.
 Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t starter, const std::string& dir,
-                       bool keep, bool& refused) {
+                       bool keep, bool quiet, Removal& removal) {
+    removal.ran = true;
     // Lock, then signal, then wait: the starter waits for the signal and this
     // copy for the starter, so the other order would wait on itself.
     releaseStarter(os, starter);
     if (starter > 0) os.processes.waitForExit(starter, kStarterWaitMs);
-    refused = !isRemovableFolder(dir);
-    if (refused) return std::nullopt;
-    return uninstall(os, payload, dir, keep);
+    removal.refused = !isRemovableFolder(dir);
+    if (removal.refused) return std::nullopt;
+    // Decided only now that the lock is held: an install this copy waited for
+    // may have put another release in place than the one it was copied from.
+    const std::vector<RelativeName> own = archiveFiles(payload);
+    const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
+    Status err = uninstall(os, shipped, dir, keep);
+    // Only a report needs it; a quiet removal shows none.
+    if (!err && !quiet) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
+    return err;
 }
 
-void reportRemoval(Platform& os, MessageBoxes& boxes, const Status& err, const std::string& dir, bool keep) {
-    if (err) {
-        boxes.show(kTitle, err->text + "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.",
+void reportRemoval(Platform& os, MessageBoxes& boxes, const Removal& removal, const std::string& dir, bool keep) {
+    if (removal.err) {
+        boxes.show(kTitle,
+                   removal.err->text + "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.",
+                   box::kWarning);
+    } else if (!removal.left.empty()) {
+        boxes.show(kTitle,
+                   "Не удалось удалить Vantrel полностью: в папке\n" + dir + "\nостались её файлы: " +
+                       namesForReport(removal.left) + "\n\nУдалите их вручную.",
                    box::kWarning);
     } else if (keep && fileExists(os.fs, dir)) {
         boxes.show(kTitle,
@@ -144,20 +167,19 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
     const std::string canonical = isRemovableFolder(typed) ? canonicalFolder(os, typed) : typed;
     // A folder only the \\?\ form names was never installed into: refused as unsuitable.
     const std::string dir = isNamedOnlyInExtendedForm(canonical) ? std::string() : canonical;
-    bool ran = false, refused = false;
+    Removal removal;
     // The lock is released before any box: a box nobody answers must not hold up an install.
-    Status err = whileHoldingOperationLock(os, nullptr, [&] {
-        ran = true;
-        return removeUnderLock(os, payload, starter, dir, keep, refused);
-    });
+    removal.err = whileHoldingOperationLock(
+        os, nullptr, [&] { return removeUnderLock(os, payload, starter, dir, keep, quiet, removal); });
     if (quiet) return;
-    if (!ran || refused) {
-        std::string why = refused ? "папка установки не указана или не подходит для удаления («" + typed + "»)."
-                                  : err->text;
+    if (!removal.ran || removal.refused) {
+        std::string why = removal.refused
+                              ? "папка установки не указана или не подходит для удаления («" + typed + "»)."
+                              : removal.err->text;
         boxes.show(kTitle, "Не удалось удалить Vantrel: " + why, box::kError);
         return;
     }
-    reportRemoval(os, boxes, err, dir, keep);
+    reportRemoval(os, boxes, removal, dir, keep);
 }
 
 void cleanTempCopies(Platform& os) {

@@ -69,16 +69,21 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
 
 }  // namespace
 
-std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData) {
     OwnedPathCollector collector(dir);
-    if (auto archive = ZipArchive::open(payload))
-        for (const RelativeName& name : payloadFiles(*archive))
-            if (!keepData || !isUserOwned(name)) collector.add(name, false);
+    for (const RelativeName& name : shipped)
+        if (!keepData || !isUserOwned(name)) collector.add(name, false);
     collector.add(product::kUninstallerName);
+    collector.add(product::kUninstallerAside);
     for (const char* name : product::kUpdaterFiles) collector.add(name);
     if (!keepData)
         for (std::string_view name : product::kUserOwned) collector.add(name);
     return collector.take();
+}
+
+std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+    auto archive = ZipArchive::open(payload);
+    return ownedEntries(archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData);
 }
 
 std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
@@ -105,13 +110,18 @@ bool isRemovableFolder(const std::string& dir) {
 }
 
 Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+    auto archive = ZipArchive::open(payload);
+    return uninstall(os, archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData);
+}
+
+Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData) {
     // Only a hand-typed command line gets here with such a folder; removing a
     // drive's or the working folder's content would lose data.
     if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
     stopRunning(os, dir);
     std::vector<std::string> failed;
     LinkedFolders linked(os.fs);
-    for (const auto& [path, tree, name] : ownedEntries(payload, dir, keepData)) {
+    for (const auto& [path, tree, name] : ownedEntries(shipped, dir, keepData)) {
         const std::string& rel = name.text();
         if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
         // What lies behind a link or junction belongs to wherever it points.
@@ -129,13 +139,17 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
         deleteUninstallKey(os.registry);
     }
     if (failed.empty()) return std::nullopt;
-    if (failed.size() > kNamedFailures) {
-        failed.resize(kNamedFailures);
-        failed.push_back("…");
+    return makeError("не удалось удалить: " + namesForReport(std::move(failed)));
+}
+
+std::string namesForReport(std::vector<std::string> names) {
+    if (names.size() > kNamedFailures) {
+        names.resize(kNamedFailures);
+        names.push_back("…");
     }
     std::string joined;
-    for (size_t i = 0; i < failed.size(); ++i) joined += (i ? ", " : "") + failed[i];
-    return makeError("не удалось удалить: " + joined);
+    for (size_t i = 0; i < names.size(); ++i) joined += (i ? ", " : "") + names[i];
+    return joined;
 }
 
 void removeEmptyDirs(FileSystem& fs, const std::string& dir) {

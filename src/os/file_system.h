@@ -67,6 +67,10 @@ public:
     // Removes one file, read-only or not, or a link that is not a folder's;
     // never a folder, empty or not, nor a link to one. A missing path fails.
     virtual Status removeFile(const std::string& path) = 0;
+    // Gives one file another name in the same folder, never over an existing
+    // file (fails when to exists). A program that is running may be renamed:
+    // Windows refuses only to replace or delete its file.
+    virtual Status renameFile(const std::string& from, const std::string& to) = 0;
     // Sets or clears the read-only attribute of one file or folder, leaving
     // its other attributes as they are.
     virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;

@@ -15,6 +15,7 @@ VANTREL_BIND(user32, RegisterClassExW);
 VANTREL_BIND(user32, CreateWindowExW);
 VANTREL_BIND(user32, DefWindowProcW);
 VANTREL_BIND(user32, GetMessageW);
+VANTREL_BIND(user32, PeekMessageW);
 VANTREL_BIND(user32, IsDialogMessageW);
 VANTREL_BIND(user32, TranslateMessage);
 VANTREL_BIND(user32, DispatchMessageW);

@@ -30,6 +30,7 @@ extern Procedure<HWND WINAPI(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int,
     pCreateWindowExW;
 extern Procedure<LRESULT WINAPI(HWND, UINT, WPARAM, LPARAM)> pDefWindowProcW;
 extern Procedure<BOOL WINAPI(LPMSG, HWND, UINT, UINT)> pGetMessageW;
+extern Procedure<BOOL WINAPI(LPMSG, HWND, UINT, UINT, UINT)> pPeekMessageW;
 extern Procedure<BOOL WINAPI(HWND, LPMSG)> pIsDialogMessageW;
 extern Procedure<BOOL WINAPI(const MSG*)> pTranslateMessage;
 extern Procedure<LRESULT WINAPI(const MSG*)> pDispatchMessageW;

@@ -134,8 +134,21 @@ void begin() {
     WorkerThread([folder = *folder, desktop, hwnd = wiz.hwnd] { installTask(folder, desktop, hwnd); }).detach();
 }
 
+// Keys pressed while the page was busy may still wait in the queue: the
+// task's progress messages are posted, and the system hands a thread its
+// posted messages before its keyboard input, binding the keys to whichever
+// window has the focus when they are read. Left there, an Enter or Escape
+// typed during the install would answer the outcome box the moment it
+// appears, unseen.
+void dropKeysTypedWhileBusy() {
+    MSG msg;
+    while (pPeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
+
 void finish() {
     wiz.busy = false;
+    dropKeysTypedWhileBusy();
     if (wiz.err) {
         setText(wiz.state, "Ошибка");
         finishInstall(*session.os, session.boxes, wiz.err, false, wiz.dir);

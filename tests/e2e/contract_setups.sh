@@ -2,7 +2,7 @@
 # Builds the setups the end-to-end tests install besides the default build,
 # each with a payload of its own, as BUILD/../contract/VantrelSetup-NAME.exe:
 #   contract_setups.sh BUILD_DIR [--rebuild] [NAME...]
-# NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 v1 v2 (all of them
+# NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large v1 v2 (all of them
 # when none is given). A setup that is already there is kept unless --rebuild
 # is given; scripts/test rebuilds them all, an end-to-end file run alone builds
 # what it needs.
@@ -16,7 +16,7 @@ if [ "${1:-}" = --rebuild ]; then
   shift
 fi
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 v1 v2)
+[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large v1 v2)
 contract=$(dirname "$build")/contract
 payloads=$contract/payloads
 mkdir -p "$contract"
@@ -66,6 +66,26 @@ for name in "${names[@]}"; do
       [ "$rebuild" = false ] && [ -f "$payloads/bulk-$edition.zip" ] ||
         python3 "$root/tools/make_bench_payload.py" bulk "$payloads/bulk-$edition.zip" --edition "$edition"
       setup_with "$payloads/bulk-$edition.zip" "$name" ;;
+    large)
+      # A later release of 12,000 files in folders of a hundred, so that its
+      # install over the default build lasts seconds under Wine.
+      mkdir -p "$payloads"
+      [ "$rebuild" = false ] && [ -d "$payloads/large" ] ||
+        python3 - "$payloads/large" "$build/app/Vantrel.exe" <<'PY'
+import os, shutil, sys
+out, app = sys.argv[1], sys.argv[2]
+shutil.rmtree(out, ignore_errors=True)
+os.makedirs(out)
+shutil.copy(app, os.path.join(out, "Vantrel.exe"))
+with open(os.path.join(out, "VERSION"), "w") as f:
+    f.write("2.0\n")
+for i in range(12000):
+    folder = os.path.join(out, "lib", f"p{i // 100:03d}")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, f"m{i:05d}.py"), "w") as f:
+        f.write(f"# module {i} of the second release\n")
+PY
+      setup_with "$payloads/large" large 2.0 ;;
     v1 | v2)
       # Two releases of other versions; last, as a version other than the
       # default recompiles one file.

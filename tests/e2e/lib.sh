@@ -81,6 +81,9 @@ running_from() {
 }
 not_running_from() { ! running_from "$1"; }
 
+# The test helpers (tests/e2e/helpers) in C:\helpers, for the tests that use them.
+helpers_in_prefix() { mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"; }
+
 # What a user sees of a window: "ID ENABLED TEXT" per control, then "focus ID"
 # (tests/e2e/helpers/window_probe.c, copied to C:\helpers by the test that needs it).
 window_probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }

@@ -32,8 +32,6 @@ quiet_uninstall() { # FOLDER: as QuietUninstallString runs it; returns when the 
 no_marker() { ! reg_value RaceMarker; }
 nothing_yet() { [ ! -e "$(cpath "$1")" ] && [ ! -e "$2" ]; }
 
-helpers_in_prefix() { mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"; }
-
 hold_the_lock() { # starts hold_lock.exe; sets holder (its host pid) and winpid (its Windows pid)
   ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_lock.exe' "$operation_lock" 300 </dev/null >"$work/lock.out" 2>&1 ) &
   holder=$!

@@ -189,7 +189,7 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& pa
     if (FakeNode* n = node(path)) {
         if (n->folder) return failure(denied());
         if (n->locked) return failure(busy());
-        if (n->readOnly) return failure(denied());
+        if (n->readOnly || n->running) return failure(denied());
         n->data.clear();
     } else {
         nodes_[at(path)] = FakeNode{expand(path)};
@@ -226,7 +226,9 @@ Status FakeFileSystem::replace(const std::string& from, const std::string& to, b
     if (FakeNode* dst = node(to)) {
         if (!overExisting) return alreadyThere();
         if (dst->locked || dst->folder) return busy();
-        if (dst->readOnly) return denied();  // NTFS refuses a rename over a read-only file (Wine does not)
+        // NTFS refuses a rename over a read-only file (Wine does not); both
+        // refuse one over a running program.
+        if (dst->readOnly || dst->running) return denied();
     }
     FakeNode moved = *src;
     moved.path = expand(to);
@@ -241,6 +243,7 @@ Status FakeFileSystem::removeRaw(const std::string& path) {
     FakeNode* n = node(path);
     if (!n) return missing();
     if (n->locked) return busy();
+    if (n->running) return denied();
     if (n->folder && !n->link && !childrenKeys(at(path)).empty()) return Error{"Папка не пуста"};
     // DeleteFileW refuses a read-only file, RemoveDirectoryW a read-only folder
     // (NTFS; Wine removes such a folder all the same).
@@ -270,6 +273,22 @@ Status FakeFileSystem::removeFile(const std::string& path) {
     if (!n) return missing();
     if (n->folder) return denied();
     return removeOne(path);
+}
+
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING, for files (the setup renames
+// no folder): a running program goes, a file held without sharing does not.
+Status FakeFileSystem::renameFile(const std::string& from, const std::string& to) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeNode* src = node(from);
+    if (!src || src->folder) return missing();
+    if (src->locked) return busy();
+    if (!parentIsFolder(to)) return Error{"Не удаётся найти указанный путь"};
+    if (node(to)) return Error{"Невозможно создать файл, так как он уже существует"};
+    FakeNode moved = *src;
+    moved.path = expand(to);
+    nodes_.erase(at(from));
+    nodes_[at(to)] = moved;
+    return std::nullopt;
 }
 
 Status FakeFileSystem::setReadOnly(const std::string& path, bool readOnly) {

@@ -20,6 +20,7 @@ struct FakeNode {
     bool link = false;
     bool readOnly = false;
     bool locked = false;  // held open without sharing: cannot be replaced, written or deleted
+    bool running = false;  // a program's running image: renamed, but never replaced, written or deleted
     std::string data;
 };
 
@@ -60,6 +61,7 @@ public:
     Status replace(const std::string& from, const std::string& to, bool overExisting = true);
     Status removeOne(const std::string& path) override;
     Status removeFile(const std::string& path) override;
+    Status renameFile(const std::string& from, const std::string& to) override;
     Status setReadOnly(const std::string& path, bool readOnly) override;
     Status removeAll(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;

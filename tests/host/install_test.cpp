@@ -55,6 +55,46 @@ TEST(UninstallValues, TwelveValuesForAFolder) {
     EXPECT_EQ(t["UninstallString"], "\"D:\\Apps\\Vantrel\\uninstall.exe\" --uninstall");
 }
 
+// uninstall.exe of the installation may be running (a removal's starter
+// waiting for this install, or asking its question): it is renamed aside,
+// which Windows allows, and the new one takes its name; a file set aside
+// earlier goes once its program has ended.
+TEST(Install, ARunningUninstallerIsSetAsideForTheNewOne) {
+    const std::string uninstaller = "C:\\V\\uninstall.exe", aside = "C:\\V\\uninstall.exe.old";
+    struct Case {
+        const char* name;
+        bool running, earlierAside, newCopyFails;
+        bool ok;
+        std::string uninstallerData;
+        std::optional<std::string> asideData;
+    } cases[] = {
+        {"running", true, false, false, true, "setup", "old setup"},
+        {"running, an earlier one set aside", true, true, false, true, "setup", "old setup"},
+        {"not running, an earlier one set aside", false, true, false, true, "setup", std::nullopt},
+        {"running, the new copy cannot be written", true, false, true, false, "old setup", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        m.fs.addFile(m.self.exe, "setup");
+        m.fs.addFile(uninstaller, "old setup");
+        m.fs.node(uninstaller)->running = c.running;
+        if (c.earlierAside) m.fs.addFile(aside, "an earlier one");
+        int creates = 0;
+        if (c.newCopyFails)
+            m.fs.beforeCreate = [&](const std::string& path) {
+                if (path == uninstaller + ".new" && ++creates == 2) m.fs.failCreate.insert(m.fs.key(path));
+            };
+        auto err = install(m.os, samplePayload(), "C:\\V", false, noProgress);
+        EXPECT_EQ(!err, c.ok) << (err ? err->text : "");
+        EXPECT_EQ(m.fs.read(uninstaller), c.uninstallerData);
+        if (c.asideData)
+            EXPECT_EQ(m.fs.read(aside), *c.asideData);
+        else
+            EXPECT_FALSE(m.fs.exists(aside));
+    }
+}
+
 TEST(Install, FreshInstallWritesFilesUninstallerKeyAndStartMenuLink) {
     FakeMachine m;
     auto payload = samplePayload();

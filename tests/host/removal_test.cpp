@@ -21,15 +21,16 @@ std::vector<uint8_t> examplePayload() {
 TEST(OwnedPaths, ArchiveOrderThenFixedNamesThenUserData) {
     EXPECT_EQ(ownedPaths(examplePayload(), "D:\\Vantrel", false),
               (Paths{"D:\\Vantrel\\Vantrel.exe", "D:\\Vantrel\\README.md", "D:\\Vantrel\\VERSION",
-                     "D:\\Vantrel\\config\\catalog.json", "D:\\Vantrel\\uninstall.exe", "D:\\Vantrel\\Vantrel.old.exe",
+                     "D:\\Vantrel\\config\\catalog.json", "D:\\Vantrel\\uninstall.exe",
+                     "D:\\Vantrel\\uninstall.exe.old", "D:\\Vantrel\\Vantrel.old.exe",
                      "D:\\Vantrel\\Vantrel.next.exe", "D:\\Vantrel\\config\\settings.env",
                      "D:\\Vantrel\\config\\custom_models.json", "D:\\Vantrel\\data", "D:\\Vantrel\\runtime"}));
     // Only the user's two folders are removed as trees, and last.
     std::vector<bool> trees;
     for (const OwnedPath& owned : ownedEntries(examplePayload(), "D:\\Vantrel", false)) trees.push_back(owned.tree);
-    EXPECT_EQ(trees, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true, true}));
+    EXPECT_EQ(trees, (std::vector<bool>{false, false, false, false, false, false, false, false, false, false, true, true}));
     auto kept = ownedPaths(examplePayload(), "D:\\Vantrel", true);
-    EXPECT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.size(), 8u);
     EXPECT_EQ(kept.back(), "D:\\Vantrel\\Vantrel.next.exe");
 }
 
@@ -47,7 +48,7 @@ TEST(OwnedPaths, NamesAreNormalisedDeduplicatedAndFiltered) {
                        .build();
     EXPECT_EQ(ownedPaths(payload, "C:\\V", true),
               (Paths{"C:\\V\\Config\\A.json", "C:\\V\\lead.txt", "C:\\V\\slash.txt", "C:\\V\\uninstall.exe",
-                     "C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
+                     "C:\\V\\uninstall.exe.old", "C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
     auto all = ownedPaths(payload, "C:\\V", false);
     EXPECT_NE(std::find(all.begin(), all.end(), "C:\\V\\config\\settings.env"), all.end());
     EXPECT_EQ(std::count(all.begin(), all.end(), "C:\\V\\config\\settings.env"), 1);
@@ -57,8 +58,9 @@ TEST(OwnedPaths, NamesAreNormalisedDeduplicatedAndFiltered) {
 TEST(OwnedPaths, UnreadableArchiveLeavesTheFixedNames) {
     std::vector<uint8_t> junk(10, 'x');
     EXPECT_EQ(ownedPaths(junk, "C:\\V", true),
-              (Paths{"C:\\V\\uninstall.exe", "C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
-    EXPECT_EQ(ownedPaths(junk, "C:\\V", false).size(), 8u);
+              (Paths{"C:\\V\\uninstall.exe", "C:\\V\\uninstall.exe.old", "C:\\V\\Vantrel.old.exe",
+                     "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
+    EXPECT_EQ(ownedPaths(junk, "C:\\V", false).size(), 9u);
 }
 
 struct Installed : FakeMachine {

@@ -435,6 +435,29 @@ TEST_F(Win32Test, RealProcessesAreFoundAndStopped) {
     EXPECT_FALSE(alive(other));
 }
 
+// What an install relies on when uninstall.exe is running (a removal's starter
+// waiting for it): the file cannot be replaced or deleted, but it can be
+// renamed, and the new one then goes in its place. The fake file system's
+// running programs behave so.
+TEST_F(Win32Test, ARunningProgramIsRenamedAsideButNeverReplacedOrDeleted) {
+    const std::string running = dir + "\\uninstall.exe", aside = dir + "\\uninstall.exe.old";
+    const std::string setup = narrow(VANTREL_SETUP_EXE_W);
+    ASSERT_FALSE(copyFile(fs, VANTREL_APP_EXE, running)) << "needs " VANTREL_APP_EXE;
+    uint32_t pid = startCopy(running, dir);
+    ASSERT_TRUE(pid);
+    EXPECT_TRUE(copyFile(fs, setup, running)) << "replaced while running";
+    EXPECT_TRUE(fs.removeFile(running)) << "deleted while running";
+    write(aside, "an earlier one");
+    EXPECT_TRUE(fs.renameFile(running, aside)) << "renamed over an existing file";
+    ASSERT_FALSE(fs.removeFile(aside));
+    ASSERT_FALSE(fs.renameFile(running, aside));
+    EXPECT_FALSE(copyFile(fs, setup, running));
+    EXPECT_EQ(read(running), read(setup));
+    EXPECT_TRUE(fs.removeFile(aside)) << "deleted while running, under its new name";
+    real.platform().processes.terminate(pid, 5000);
+    EXPECT_FALSE(fs.removeFile(aside));
+}
+
 TEST_F(Win32Test, LaunchStartsTheApplicationInItsFolder) {
     std::string app = dir + "\\Мой Vantrel";
     fs.makeFolders(app);

@@ -13,6 +13,7 @@ public:
     Result<std::unique_ptr<InputFile>> openRead(const std::string& path) override;
     Status removeOne(const std::string& path) override;
     Status removeFile(const std::string& path) override;
+    Status renameFile(const std::string& from, const std::string& to) override;
     Status setReadOnly(const std::string& path, bool readOnly) override;
     Status removeAll(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;

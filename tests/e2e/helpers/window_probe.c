@@ -12,7 +12,10 @@ static void printUtf8(const wchar_t* text) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
-    HWND window = FindWindowW(NULL, argv[1]);
+    /* A message box (the dialog class) first: the stand-in application's own
+       window is titled like the setup's boxes. */
+    HWND window = FindWindowW(L"#32770", argv[1]);
+    if (!window) window = FindWindowW(NULL, argv[1]);
     if (!window) {
         printf("no window\n");
         return 1;

@@ -1,0 +1,67 @@
+#include "install/removal_list.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/file_names.h"
+#include "core/winpath.h"
+#include "core/zip_reader.h"
+#include "install/dropped_files.h"
+#include "install/extraction.h"
+#include "install/file_writes.h"
+#include "install/product.h"
+
+namespace vantrel {
+namespace {
+
+// Files below folder (rel its path inside the installation), in name order:
+// links are neither entered nor counted, kept user paths are passed over.
+void collectFiles(FileSystem& fs, const std::string& dir, const std::string& rel, bool keepData,
+                  std::vector<std::string>& out) {
+    auto entries = fs.list(rel.empty() ? dir : winpath::join({dir, rel}));
+    if (!entries) return;
+    std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (auto& e : *entries) {
+        std::string path = rel.empty() ? e.name : rel + "\\" + e.name;
+        auto name = RelativeName::of(path);
+        // A name no rule can read was never the installation's: passed over like a kept path.
+        if (e.info.isLink || !name || (keepData && isUserOwned(*name))) continue;
+        if (e.info.isFolder)
+            collectFiles(fs, dir, path, keepData, out);
+        else
+            out.push_back(path);
+    }
+}
+
+}  // namespace
+
+std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload) {
+    auto archive = ZipArchive::open(payload);
+    return archive ? payloadFiles(*archive) : std::vector<RelativeName>{};
+}
+
+std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const std::string& dir) {
+    if (auto installed = installedPayloadFiles(os, dir)) return std::move(*installed);
+    return ownFiles;
+}
+
+std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir, bool keepData,
+                                          const std::vector<std::vector<RelativeName>>& releases) {
+    auto root = fs.stat(dir);
+    if (!root || !root->isFolder || root->isLink) return {};
+    std::set<std::string> named = {fileNameKey(product::kUninstallerName), fileNameKey(product::kUninstallerAside)};
+    for (const char* name : product::kUpdaterFiles) named.insert(fileNameKey(name));
+    for (const auto& release : releases)
+        for (const RelativeName& name : release) named.insert(name.key());
+    std::vector<std::string> files, left;
+    collectFiles(fs, dir, "", keepData, files);
+    const std::string writing = fileNameKey(kWritingSuffix);
+    for (const std::string& rel : files) {
+        std::string key = fileNameKey(rel);
+        if (key.ends_with(writing) && named.count(key.substr(0, key.size() - writing.size()))) key.resize(key.size() - writing.size());
+        if (named.count(key)) left.push_back(rel);
+    }
+    return left;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,30 @@
+#pragma once
+// What a removal takes away is the installation as it stands when the removal
+// holds the operation lock, not the release its own copy was made from: an
+// install that ran while the removal waited may have put another release in
+// place. And what it reports afterwards names the program files it left.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "install/names.h"
+#include "os/platform.h"
+
+namespace vantrel {
+
+// The files an archive installs (empty when it cannot be read).
+std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload);
+
+// The files of the release installed in dir, read from dir\uninstall.exe as an
+// update reads them; ownFiles (the removal's own release) only when that file
+// is missing, damaged or not a setup of this product. Call it with the lock held.
+std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const std::string& dir);
+
+// The program files still in dir after a removal, relative, in name order:
+// files that one of the releases' lists or the installation's fixed names
+// name, and an install's NAME.new of those. The user's paths are passed over
+// when they were kept, and nothing behind a link is looked at.
+std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir, bool keepData,
+                                          const std::vector<std::vector<RelativeName>>& releases);
+
+}  // namespace vantrel
