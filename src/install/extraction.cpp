@@ -9,11 +9,9 @@
 #include "install/entry_prefetch.h"
 #include "install/ordered_writer.h"
 #include "install/location.h"
-#include "install/linked_folders.h"
-#include "install/made_folders.h"
 #include "install/names.h"
 #include "install/product.h"
-#include "install/standing_files.h"
+#include "install/target_folder.h"
 
 namespace vantrel {
 namespace {
@@ -36,10 +34,6 @@ Status pump(Reader& reader, OutputFile& out) {
         if (auto err = out.write(buffer.get(), *n)) return err;
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Writes dst through dst + ".new" with what fill puts into the file; on a
 // failure the ".new" file is removed again.
@@ -113,6 +107,16 @@ std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<std::optional<R
     return follow;
 }
 
+// The entry's content for its job: the bytes the prefetch has inflated
+// already (counted as memory the job holds), else inflated as it is written.
+FillFunc fillFor(const ZipArchive& archive, const ZipEntry& entry, std::optional<std::vector<uint8_t>> ready,
+                 uint64_t& heldBytes) {
+    if (!ready) return entryContent(archive, entry);
+    auto data = std::make_shared<std::vector<uint8_t>>(std::move(*ready));
+    heldBytes = data->size();
+    return [data](OutputFile& out) { return out.write(data->data(), data->size()); };
+}
+
 // The name as the messages show it: forward slashes, as users type them.
 std::string shownName(const RelativeName& name) {
     std::string shown = name.text();
@@ -128,13 +132,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     ExtractionResult result;
     const auto& entries = archive.entries();
     const int64_t total = static_cast<int64_t>(entries.size());
-    // Archives list a folder's files together: its parents are made once per
-    // run of entries, not once per file (each check costs file-system calls).
-    std::string madeFolder;
-    bool folderIsLinked = false;
-    MadeFolders folders(os.fs);
-    LinkedFolders linked(os.fs);
-    StandingFiles standing(os.fs);
+    TargetFolder target(os.fs, dir);
     const std::vector<std::optional<RelativeName>> names = entryNames(archive);
     const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(names);
     EntryPrefetch prefetch(archive);
@@ -162,7 +160,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             if (writer.failed()) break;
         }
         if (entry.isFolder()) {
-            if (!linked.isOrBehindLink(dir, dst)) folders.make(i, dst);
+            target.makeFolder(i, dst);
             continue;
         }
         const bool userOwned = isUserOwned(name);
@@ -171,22 +169,13 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             if (writer.failed()) break;
             if (userOwned ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, name)) continue;
         }
-        std::string folder = winpath::parent(dst);
-        if (folder != madeFolder) {
-            // A folder of the installation that the user has made a link or
-            // junction (moved to another drive) is theirs: nothing is written
-            // behind it, as the update and the uninstall change nothing there.
-            folderIsLinked = linked.isOrBehindLink(dir, folder);
-            if (!folderIsLinked) standing.enter(folder, !folders.make(i, folder));
-            madeFolder = folder;
-        }
-        if (folderIsLinked) continue;
+        if (!target.reach(i, winpath::parent(dst))) continue;
         FileJob job;
         job.entry = i;
         job.rel = shownName(name);
         job.dst = dst;
         job.size = entry.size;
-        job.plan = planWrite(userOwned, standing.find(winpath::lastElement(dst)), entry.size);
+        job.plan = planWrite(userOwned, target.standing(winpath::lastElement(dst)), entry.size);
         // A name clashing with an earlier entry's writing name keeps the road
         // through NAME.new, and with it the outcome of one file at a time.
         if (followsEarlier[i] && job.plan.mode == WriteMode::Fresh) job.plan.mode = WriteMode::Replace;
@@ -194,17 +183,11 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             for (int64_t r : reports) progress(r, total, entries[r].storedName);
         };
         unreported.clear();
-        if (ready) {
-            auto data = std::make_shared<std::vector<uint8_t>>(std::move(*ready));
-            job.heldBytes = data->size();
-            job.fill = [data](OutputFile& out) { return out.write(data->data(), data->size()); };
-        } else {
-            job.fill = entryContent(archive, entry);
-        }
+        job.fill = fillFor(archive, entry, std::move(ready), job.heldBytes);
         if (!writer.submit(std::move(job))) break;
     }
     if (auto failure = writer.finish()) {
-        folders.removeMadeAfter(failure->entry);
+        target.removeMadeAfter(failure->entry);
         result.error = makeError(failure->rel + ": " + failure->error.text);
         return result;
     }

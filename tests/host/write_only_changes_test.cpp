@@ -27,10 +27,6 @@ ExtractionResult extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes) 
     return extractAll(m.os, *zip, "C:\\V", [](int64_t, int64_t, const std::string&) {});
 }
 
-bool contains(const Paths& paths, const std::string& path) {
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
-}
-
 TEST(WriteOnlyChanges, AFreshInstallWritesEachFileOnceUnderItsName) {
     FakeMachine m;
     const std::string big(EntryPrefetch::kMaxEntrySize + 3, 'b');
