@@ -11,14 +11,13 @@
 #include "fake_platform.h"
 #include "install/install.h"
 #include "install/product.h"
-#include "zip_builder.h"
+#include "setup_builds.h"
 
 namespace vantrel {
 namespace {
 
 using testing::FakeMachine;
-using testing::ZipBuilder;
-using Files = std::vector<std::pair<std::string, std::string>>;  // stored name, content
+using testing::Files;
 using Paths = std::vector<std::string>;
 
 const std::string kDir = "C:\\V";
@@ -35,20 +34,10 @@ public:
     }
 };
 
-// A setup build: its file's content names it, and its resources carry its
-// payload and the manifest, as every copy of it (uninstall.exe) does.
-struct Release {
-    std::string name;
-    Files files;
-    std::string bytes() const {
-        ZipBuilder b;
-        for (auto& [file, data] : files) b.add(file, data);
-        auto zip = b.build();
-        return std::string(zip.begin(), zip.end());
-    }
-    std::span<const uint8_t> payload(const std::string& zip) const {
-        return {reinterpret_cast<const uint8_t*>(zip.data()), zip.size()};
-    }
+// A release and its payload's bytes.
+struct Release : testing::SetupBuild {
+    std::string bytes() const { return testing::zipOf(files); }
+    std::span<const uint8_t> payload(const std::string& zip) const { return testing::bytesOf(zip); }
 };
 
 const Release kR1{"setup-1", {{"Vantrel.exe", "v1"}, {"a.txt", "a1"}, {"lib\\old.dll", "old"}, {"VERSION", "1"}}};
@@ -58,12 +47,8 @@ const Release kR2{"setup-2", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new
 struct Machine : FakeMachine {
     ScriptedBoxes boxes;
 
-    void registerSetup(const Release& r) {
-        images.programs[r.name] = {{{kResourceRcData, "PAYLOAD"}, r.bytes()},
-                                   {{kResourceManifest, "#1"}, R"(<assemblyIdentity name="Kestrune.Setup"/>)"}};
-    }
     Status installAs(const Release& r) {
-        registerSetup(r);
+        testing::registerSetup(*this, r);
         self.exe = "C:\\Users\\u\\Downloads\\" + r.name + ".exe";
         fs.addFile(self.exe, r.name);
         std::string zip = r.bytes();

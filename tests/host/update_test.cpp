@@ -5,36 +5,21 @@
 #include "fake_platform.h"
 #include "install/install.h"
 #include "install/removal.h"
-#include "zip_builder.h"
+#include "setup_builds.h"
 
 namespace vantrel {
 namespace {
 
 using testing::FakeMachine;
-using testing::ZipBuilder;
-using Files = std::vector<std::pair<std::string, std::string>>;  // stored name, content
+using testing::Files;
+using testing::registerSetup;
+using Build = testing::SetupBuild;
 using Paths = std::vector<std::string>;
 
 const std::string kDir = "C:\\V";
-const std::string kManifest = R"(<assemblyIdentity type="win32" name="Kestrune.Setup" version="1.0.0.0"/>)";
+const std::string& kManifest = testing::kSetupManifest;
 
-std::string zip(const Files& files) {
-    ZipBuilder b;
-    for (auto& [name, data] : files) b.add(name, data);
-    auto bytes = b.build();
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// A setup build: its file's content names it, its resources carry the payload
-// and the manifest, so that the installed copy (uninstall.exe) carries them too.
-struct Build {
-    std::string name;
-    Files files;
-};
-
-void registerSetup(FakeMachine& m, const Build& s, const std::string& manifest = kManifest) {
-    m.images.programs[s.name] = {{{kResourceRcData, "PAYLOAD"}, zip(s.files)}, {{kResourceManifest, "#1"}, manifest}};
-}
+std::string zip(const Files& files) { return testing::zipOf(files); }
 
 void noProgress(int64_t, int64_t, const std::string&) {}
 
