@@ -32,8 +32,11 @@ TEST(WriteOnlyChanges, AFreshInstallWritesEachFileOnceUnderItsName) {
     const std::string big(EntryPrefetch::kMaxEntrySize + 3, 'b');
     auto result = extractInto(m, ZipBuilder().add("Vantrel.exe", "exe").add("lib\\a.dll", "a").add("models\\m.bin", big).build());
     ASSERT_FALSE(result.error) << result.error->text;
-    EXPECT_EQ(m.fs.created, (Paths{"C:\\V\\Vantrel.exe", "C:\\V\\lib\\a.dll", "C:\\V\\models\\m.bin"}))
-        << "no NAME.new";
+    // Two writers create files side by side: the order of the creates is theirs.
+    Paths created = m.fs.created;
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(created, (Paths{"C:\\V\\Vantrel.exe", "C:\\V\\lib\\a.dll", "C:\\V\\models\\m.bin"}))
+        << "each file created once, no NAME.new";
     EXPECT_TRUE(m.fs.replaced.empty()) << "no rename";
     EXPECT_TRUE(m.fs.opened.empty()) << "nothing to compare";
     EXPECT_EQ(m.fs.read("C:\\V\\models\\m.bin"), big);
