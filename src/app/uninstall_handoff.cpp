@@ -21,11 +21,13 @@ const std::string kRemovalTitle = std::string("Удаление ") + product::kD
 const std::string kCopyPrefix = std::string(product::kKeyName) + "-uninstall-";
 const std::string kCopySuffix = ".exe";
 
-// The folder of the running program when it holds the application, else the recorded one.
+// The folder of the running program when it holds the application, else the
+// recorded one while anything of it stands: a removal killed after it took
+// Vantrel.exe is finished by running the uninstall again.
 std::string installationToRemove(Platform& os, const std::string& self) {
     std::string own = winpath::parent(self);
     if (!self.empty() && fileExists(os.fs, winpath::join({own, product::kMainExe}))) return own;
-    std::string recorded = installed(os);
+    std::string recorded = recordedInstallation(os);
     return recorded.empty() || !isRemovableFolder(recorded) ? recorded : canonicalFolder(os, recorded);
 }
 
@@ -199,7 +201,7 @@ void cleanTempCopies(Platform& os) {
 }
 
 void registryCleanup(Platform& os) {
-    if (installed(os).empty()) deleteUninstallKey(os.registry);
+    if (recordedInstallation(os).empty()) deleteUninstallKey(os.registry);
 }
 
 }  // namespace vantrel

@@ -11,13 +11,6 @@
 namespace vantrel {
 namespace {
 
-// The manifest's identity, which only this product's setups carry.
-bool isThisProductsSetup(ProgramImage& image) {
-    auto manifest = image.resource(kResourceManifest, "#1");
-    std::string text(manifest.begin(), manifest.end());
-    return text.find("name=\"" + std::string(product::kSetupIdentity) + "\"") != std::string::npos;
-}
-
 // Removes the folders between dir and path (dir excluded) that are empty,
 // from the bottom up; stops at the first one that holds anything.
 void removeEmptyParents(FileSystem& fs, const std::string& dir, const std::string& path) {
@@ -29,18 +22,6 @@ void removeEmptyParents(FileSystem& fs, const std::string& dir, const std::strin
 }
 
 }  // namespace
-
-std::optional<std::vector<RelativeName>> installedPayloadFiles(Platform& os, const std::string& dir) {
-    auto image = os.images.open(winpath::join({dir, product::kUninstallerName}));
-    if (!image || !isThisProductsSetup(**image)) return std::nullopt;
-    auto archive = ZipArchive::open((*image)->resource(kResourceRcData, "PAYLOAD"));
-    if (!archive) return std::nullopt;
-    std::vector<RelativeName> files = payloadFiles(*archive);
-    // What makes an installation at all; a payload without it is not one of ours.
-    for (const RelativeName& name : files)
-        if (sameFileName(name.text(), product::kMainExe)) return files;
-    return std::nullopt;
-}
 
 void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<RelativeName>& previous,
                         const std::vector<RelativeName>& current) {

@@ -1,8 +1,7 @@
 #pragma once
-// An update takes away what the previous version shipped and this one does
-// not. The previous version's file list needs no state file of its own: the
-// installed uninstall.exe is a copy of the previous setup and carries its
-// payload.
+// An update takes away what the previous versions shipped and this one does
+// not. Their file lists need no state file of their own: every setup copy in
+// the folder (setup_copies.h) carries its payload.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +11,6 @@
 #include "os/platform.h"
 
 namespace vantrel {
-
-// The files the setup installed in dir (dir\uninstall.exe) carries; nullopt
-// when that file is missing, damaged or not a setup of this product.
-std::optional<std::vector<RelativeName>> installedPayloadFiles(Platform& os, const std::string& dir);
 
 // Removes from dir the files previous lists and current does not (names
 // compared as Windows compares them), by the uninstall's rules: never a

@@ -59,6 +59,12 @@ Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry,
     return writeThroughNew(fs, dst, entryContent(archive, entry));
 }
 
+Status copyContent(FileSystem& fs, const std::string& src, OutputFile& out) {
+    auto in = fs.openRead(src);
+    if (!in) return in.error();
+    return pump(**in, out);
+}
+
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) {
     auto in = fs.openRead(src);
     if (!in) return in.error();

@@ -23,6 +23,8 @@ using ProgressFunc = std::function<void(int64_t, int64_t, const std::string&)>;
 Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst);
 // Copies src to dst through dst + ".new".
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst);
+// Writes src's whole content into out.
+Status copyContent(FileSystem& fs, const std::string& src, OutputFile& out);
 
 struct ExtractionResult {
     Status error;

@@ -3,9 +3,11 @@
 #include "core/file_names.h"
 #include "core/winpath.h"
 #include "install/dropped_files.h"
+#include "install/incoming_setup.h"
 #include "install/location.h"
 #include "install/product.h"
 #include "install/removal.h"
+#include "install/setup_copies.h"
 #include "install/shape_changes.h"
 #include "install/shortcuts.h"
 
@@ -20,28 +22,6 @@ Status probeWriteAccess(FileSystem& fs, const std::string& dir) {
     file->reset();
     fs.removeOne(probe);
     return std::nullopt;
-}
-
-// uninstall.exe may be running while it is replaced: the starter of a removal
-// that waits for this install, or one whose question is still open. Windows
-// refuses to replace or delete a running program's file but lets it be
-// renamed, so that one is moved aside and the new one put in its place; the
-// next install or removal deletes the file set aside.
-Status placeUninstaller(Platform& os, const std::string& dir) {
-    std::string self = os.self.executablePath();
-    std::string uninstaller = winpath::join({dir, product::kUninstallerName});
-    if (!self.empty() && sameFileName(winpath::clean(self), uninstaller)) return std::nullopt;
-    // Windows refuses to replace a read-only file; the installation's own file goes whole.
-    if (auto info = os.fs.stat(uninstaller); info && info->readOnly && !info->isFolder) os.fs.setReadOnly(uninstaller, false);
-    auto err = copyFile(os.fs, self, uninstaller);
-    if (!err || !fileExists(os.fs, uninstaller)) return err;
-    std::string aside = winpath::join({dir, product::kUninstallerAside});
-    os.fs.removeFile(aside);  // one set aside earlier, whose program has ended since
-    if (os.fs.renameFile(uninstaller, aside)) return err;
-    err = copyFile(os.fs, self, uninstaller);
-    // The one set aside goes back rather than leave the installation without any.
-    if (err) os.fs.renameFile(aside, uninstaller);
-    return err;
 }
 
 }  // namespace
@@ -78,22 +58,23 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
 
     auto archive = ZipArchive::open(payload);
     if (!archive) return withContext("установщик повреждён", archive.error());
-    // An uninstall.exe an earlier install set aside, once its program has ended.
-    os.fs.removeFile(winpath::join({dir, product::kUninstallerAside}));
     const std::vector<RelativeName> files = payloadFiles(*archive);
-    // Before anything is written, since a file the previous version shipped may
-    // stand where this one has a folder, and the other way round. uninstall.exe,
-    // which tells what the previous version shipped, is replaced only after the
-    // extraction: a rerun after an interrupted update finds the same list.
-    const auto previous = installedPayloadFiles(os, dir);
+    // Read before anything is written: every setup this folder holds lists
+    // what may stand there now, an interrupted install's copy and copies set
+    // aside included, and a file one of them shipped may stand where this
+    // release has a folder, or the other way round.
+    const auto previous = listedFiles(os, dir);
     ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
     if (shapes.obstacle) return shapes.obstacle;
     if (previous) removeDroppedFiles(os, dir, *previous, files);
     for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, winpath::join({dir, folder}));
+    // This release's list goes into the folder before its first file does.
+    auto incoming = IncomingSetup::write(os, dir);
+    if (!incoming) return withContext(product::kUninstallerName, incoming.error());
     ExtractionResult extraction = extractAll(os, *archive, dir, progress);
     if (extraction.error) return extraction.error;
-
-    if (auto err = placeUninstaller(os, dir)) return withContext(product::kUninstallerName, *err);
+    if (auto err = incoming->commit(os.fs)) return withContext(product::kUninstallerName, *err);
+    removeSupersededCopies(os.fs, dir);
 
     auto key = os.registry.createKey(product::kUninstallKey);
     if (!key) return withContext("запись в реестр", key.error());

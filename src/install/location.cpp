@@ -45,13 +45,25 @@ std::string extendedFormRefusal(const std::string& canonical) {
 
 bool fileExists(FileSystem& fs, const std::string& path) { return fs.stat(path).has_value(); }
 
-std::string installed(Platform& os) {
+namespace {
+
+// The recorded folder when it holds one of names; else empty.
+std::string recordedHolding(Platform& os, std::initializer_list<const char*> names) {
     auto location = os.registry.readString(product::kUninstallKey, "InstallLocation");
     if (!location || location->empty()) return "";
     // Asked about as Windows reads the recorded text ("C:\\Apps." is C:\\Apps),
     // and returned as stored: every caller brings it to that form itself.
-    if (!fileExists(os.fs, winpath::join({winpath::windowsForm(*location), product::kMainExe}))) return "";
-    return *location;
+    for (const char* name : names)
+        if (fileExists(os.fs, winpath::join({winpath::windowsForm(*location), name}))) return *location;
+    return "";
+}
+
+}  // namespace
+
+std::string installed(Platform& os) { return recordedHolding(os, {product::kMainExe}); }
+
+std::string recordedInstallation(Platform& os) {
+    return recordedHolding(os, {product::kMainExe, product::kUninstallerName});
 }
 
 std::string defaultDir(Platform& os) {

@@ -3,12 +3,23 @@
 #include "core/file_names.h"
 #include "core/winpath.h"
 #include "install/product.h"
+#include "install/setup_copies.h"
 
 namespace vantrel {
 namespace {
 
 constexpr uint32_t kTerminateWaitMs = 15000;
 constexpr uint32_t kPassPauseMs = 1000;
+
+// A setup of this product run from the folder's own copies: a removal's
+// starter waiting for its copy, or one still asking its questions. It only
+// waits, and ending it would end that uninstall with a failure; its file is
+// set aside by an install and stays for a removal to finish.
+bool isWaitingSetup(const std::string& dir, const std::string& image) {
+    const std::string clean = winpath::clean(image);
+    return sameFileName(winpath::parent(clean), winpath::clean(dir)) &&
+           setupCopyKind(winpath::lastElement(clean)).has_value();
+}
 
 }  // namespace
 
@@ -20,7 +31,7 @@ std::vector<uint32_t> runningIn(Platform& os, const std::string& dir) {
     for (uint32_t pid : os.processes.list()) {
         if (pid == self) continue;
         std::string path = os.processes.imagePath(pid);
-        if (!path.empty() && winpath::isInside(dir, path)) found.push_back(pid);
+        if (!path.empty() && winpath::isInside(dir, path) && !isWaitingSetup(dir, path)) found.push_back(pid);
     }
     return found;
 }

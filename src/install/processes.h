@@ -9,7 +9,9 @@
 namespace vantrel {
 
 // Processes whose executable lies inside dir, in snapshot order. The calling
-// process is never listed, so the installer never ends itself.
+// process is never listed, so the installer never ends itself, and neither is
+// a setup run from the folder's uninstall.exe or its set-aside and incoming
+// copies: those only wait (for their questions' answers, for the lock).
 std::vector<uint32_t> runningIn(Platform& os, const std::string& dir);
 // Ends the application first, then everything else still running from dir.
 void stopRunning(Platform& os, const std::string& dir);

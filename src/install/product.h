@@ -16,11 +16,6 @@ inline constexpr const char* kPublisher = "Kestrune";
 extern const char* const kVersion;
 inline constexpr const char* kMainExe = "Vantrel.exe";
 inline constexpr const char* kUninstallerName = "uninstall.exe";
-// Where an install moves an uninstall.exe that is running (a removal's starter
-// waiting for that install, or one still asking its question): Windows renames
-// a running program's file but never replaces it. The next install or removal
-// deletes it.
-inline constexpr const char* kUninstallerAside = "uninstall.exe.old";
 inline constexpr const char* kShortcutName = "Vantrel.lnk";
 // The identity in the setup's manifest: only this product's setups carry it,
 // and an update reads the installed one's payload only when it does. The

@@ -13,6 +13,8 @@
 #include "install/location.h"
 #include "install/processes.h"
 #include "install/product.h"
+#include "install/removal_list.h"
+#include "install/setup_copies.h"
 #include "install/shortcuts.h"
 
 namespace vantrel {
@@ -69,21 +71,35 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
 
 }  // namespace
 
-std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData) {
+std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+                                    const std::vector<std::string>& setupCopies) {
     OwnedPathCollector collector(dir);
     for (const RelativeName& name : shipped)
         if (!keepData || !isUserOwned(name)) collector.add(name, false);
-    collector.add(product::kUninstallerName);
-    collector.add(product::kUninstallerAside);
     for (const char* name : product::kUpdaterFiles) collector.add(name);
     if (!keepData)
         for (std::string_view name : product::kUserOwned) collector.add(name);
-    return collector.take();
+    for (const std::string& name : setupCopies) collector.add(name);
+    collector.add(product::kUninstallerName);
+    std::vector<OwnedPath> owned = collector.take();
+    // What finds the installation goes last, so that a removal killed
+    // half-way can be run again from Windows' list of programs: Vantrel.exe
+    // (which makes a folder an installation), then the setup copies (the
+    // lists of what belongs to it), uninstall.exe (what that list starts)
+    // the very last.
+    auto rank = [](const OwnedPath& p) {
+        if (p.name.text().find('\\') != std::string::npos) return 0;
+        if (sameFileName(p.name.text(), product::kMainExe)) return 1;
+        auto copy = setupCopyKind(p.name.text());
+        return !copy ? 0 : *copy == SetupCopy::Installed ? 3 : 2;
+    };
+    std::stable_sort(owned.begin(), owned.end(), [&](const OwnedPath& a, const OwnedPath& b) { return rank(a) < rank(b); });
+    return owned;
 }
 
 std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
     auto archive = ZipArchive::open(payload);
-    return ownedEntries(archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData);
+    return ownedEntries(archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData, {});
 }
 
 std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
@@ -121,19 +137,26 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
     stopRunning(os, dir);
     std::vector<std::string> failed;
     LinkedFolders linked(os.fs);
-    for (const auto& [path, tree, name] : ownedEntries(shipped, dir, keepData)) {
+    for (const auto& [path, tree, name] : ownedEntries(shipped, dir, keepData, setupCopiesIn(os.fs, dir))) {
         const std::string& rel = name.text();
+        // Once something stayed, the lists that name it and what starts the
+        // uninstall stay with it, so that running it again finishes the job.
+        if (!failed.empty() && setupCopyKind(rel)) continue;
         if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
         if (tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path)) failed.push_back(rel);
     }
     removeEmptyDirs(os.fs, dir);
-    // The registration belongs to the recorded installation: it goes with this
-    // folder only, or when the recorded one is gone too; a copied folder or an
-    // older installation never takes another installation's entry with it.
-    std::string recorded = installed(os);
-    if (recorded.empty() || sameFileName(canonicalFolder(os, recorded), canonicalFolder(os, dir))) {
+    // The installation stays findable, registered with its shortcuts, until
+    // its last program file is gone: running the uninstall again finishes
+    // the job. The registration belongs to the recorded installation: it
+    // goes with this folder only, or when the recorded one is gone too; a
+    // copied folder or an older installation never takes another
+    // installation's entry with it.
+    const bool gone = failed.empty() && programFilesLeft(os.fs, dir, keepData, {shipped}).empty();
+    std::string recorded = recordedInstallation(os);
+    if (gone && (recorded.empty() || sameFileName(canonicalFolder(os, recorded), canonicalFolder(os, dir)))) {
         os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
         os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
         deleteUninstallKey(os.registry);

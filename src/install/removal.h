@@ -17,9 +17,12 @@ struct OwnedPath {
     bool tree = false;
     RelativeName name;  // path inside dir
 };
-// The installation's paths inside dir, from the files its release shipped
-// (relative, backslashed, as payloadFiles gives them), or from an archive.
-std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData);
+// The installation's paths inside dir, in the order of their removal: from
+// the files its releases shipped, the fixed names, the setup copies found in
+// dir (setupCopiesIn), and the user's data when it goes. Vantrel.exe, the
+// copies and uninstall.exe come last, uninstall.exe the very last.
+std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+                                    const std::vector<std::string>& setupCopies);
 std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData);
 std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData);
 // Removes the file at path, never a folder: a folder of that name stays with
@@ -27,9 +30,10 @@ std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std:
 Status removeFileEntry(FileSystem& fs, const std::string& path);
 // Whether a folder may be removed at all: absolute, and not a drive or share root.
 bool isRemovableFolder(const std::string& dir);
-// Stops the application, removes the owned paths, sweeps empty folders, deletes
-// the shortcuts and the uninstall entry; the error names what stayed. shipped
-// is the release's file list (see removalList), payload an archive's.
+// Stops the application, removes the owned paths, sweeps empty folders, and
+// once no program file is left deletes the shortcuts and the uninstall entry;
+// the error names what stayed. shipped is the releases' file list (see
+// filesToRemove), payload an archive's.
 Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData);
 Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool keepData);
 // Names for a report: the first five joined with ", ", then "…" when there were more.

@@ -10,6 +10,7 @@
 #include "install/extraction.h"
 #include "install/file_writes.h"
 #include "install/product.h"
+#include "install/setup_copies.h"
 
 namespace vantrel {
 namespace {
@@ -41,7 +42,7 @@ std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload) {
 }
 
 std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const std::string& dir) {
-    if (auto installed = installedPayloadFiles(os, dir)) return std::move(*installed);
+    if (auto listed = listedFiles(os, dir)) return std::move(*listed);
     return ownFiles;
 }
 
@@ -49,7 +50,7 @@ std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir
                                           const std::vector<std::vector<RelativeName>>& releases) {
     auto root = fs.stat(dir);
     if (!root || !root->isFolder || root->isLink) return {};
-    std::set<std::string> named = {fileNameKey(product::kUninstallerName), fileNameKey(product::kUninstallerAside)};
+    std::set<std::string> named;
     for (const char* name : product::kUpdaterFiles) named.insert(fileNameKey(name));
     for (const auto& release : releases)
         for (const RelativeName& name : release) named.insert(name.key());
@@ -59,7 +60,7 @@ std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir
     for (const std::string& rel : files) {
         std::string key = fileNameKey(rel);
         if (key.ends_with(writing) && named.count(key.substr(0, key.size() - writing.size()))) key.resize(key.size() - writing.size());
-        if (named.count(key)) left.push_back(rel);
+        if (named.count(key) || setupCopyKind(rel)) left.push_back(rel);
     }
     return left;
 }

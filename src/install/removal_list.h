@@ -15,14 +15,14 @@ namespace vantrel {
 // The files an archive installs (empty when it cannot be read).
 std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload);
 
-// The files of the release installed in dir, read from dir\uninstall.exe as an
-// update reads them; ownFiles (the removal's own release) only when that file
-// is missing, damaged or not a setup of this product. Call it with the lock held.
+// The files of the releases in dir, read from every setup copy there as an
+// update reads them (listedFiles); ownFiles (the removal's own release) only
+// when none of them can be read. Call it with the lock held.
 std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const std::string& dir);
 
 // The program files still in dir after a removal, relative, in name order:
 // files that one of the releases' lists or the installation's fixed names
-// name, and an install's NAME.new of those. The user's paths are passed over
+// name, the setup copies, and an install's NAME.new of those. The user's paths are passed over
 // when they were kept, and nothing behind a link is looked at.
 std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir, bool keepData,
                                           const std::vector<std::vector<RelativeName>>& releases);

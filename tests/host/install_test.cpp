@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/silent_install.h"
 #include "core/text.h"
 #include "fake_platform.h"
@@ -58,20 +60,26 @@ TEST(UninstallValues, TwelveValuesForAFolder) {
 // uninstall.exe of the installation may be running (a removal's starter
 // waiting for this install, or asking its question): it is renamed aside,
 // which Windows allows, and the new one takes its name; a file set aside
-// earlier goes once its program has ended.
+// earlier goes once its program has ended, and one still running keeps its
+// name while the next takes another. When uninstall.exe can be neither
+// replaced nor renamed, the install fails and says so, its own copy left
+// whole beside it: the next removal reads both lists.
 TEST(Install, ARunningUninstallerIsSetAsideForTheNewOne) {
-    const std::string uninstaller = "C:\\V\\uninstall.exe", aside = "C:\\V\\uninstall.exe.old";
+    const std::string uninstaller = "C:\\V\\uninstall.exe", aside = "C:\\V\\uninstall.exe.old",
+                      secondAside = "C:\\V\\uninstall.exe.1.old", incoming = "C:\\V\\uninstall.exe.new";
     struct Case {
         const char* name;
-        bool running, earlierAside, newCopyFails;
+        bool running, held, earlierAside, earlierRuns;
         bool ok;
         std::string uninstallerData;
-        std::optional<std::string> asideData;
+        std::map<std::string, std::string> copies;  // what else stands beside it
     } cases[] = {
-        {"running", true, false, false, true, "setup", "old setup"},
-        {"running, an earlier one set aside", true, true, false, true, "setup", "old setup"},
-        {"not running, an earlier one set aside", false, true, false, true, "setup", std::nullopt},
-        {"running, the new copy cannot be written", true, false, true, false, "old setup", std::nullopt},
+        {"running", true, false, false, false, true, "setup", {{aside, "old setup"}}},
+        {"running, an earlier one set aside", true, false, true, false, true, "setup", {{aside, "old setup"}}},
+        {"running, an earlier one set aside still runs", true, false, true, true, true, "setup",
+         {{aside, "an earlier one"}, {secondAside, "old setup"}}},
+        {"not running, an earlier one set aside", false, false, true, false, true, "setup", {}},
+        {"held: neither replaced nor renamed", false, true, false, false, false, "old setup", {{incoming, "setup"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,19 +87,18 @@ TEST(Install, ARunningUninstallerIsSetAsideForTheNewOne) {
         m.fs.addFile(m.self.exe, "setup");
         m.fs.addFile(uninstaller, "old setup");
         m.fs.node(uninstaller)->running = c.running;
-        if (c.earlierAside) m.fs.addFile(aside, "an earlier one");
-        int creates = 0;
-        if (c.newCopyFails)
-            m.fs.beforeCreate = [&](const std::string& path) {
-                if (path == uninstaller + ".new" && ++creates == 2) m.fs.failCreate.insert(m.fs.key(path));
-            };
+        m.fs.node(uninstaller)->locked = c.held;
+        if (c.earlierAside) {
+            m.fs.addFile(aside, "an earlier one");
+            m.fs.node(aside)->running = c.earlierRuns;
+        }
         auto err = install(m.os, samplePayload(), "C:\\V", false, noProgress);
         EXPECT_EQ(!err, c.ok) << (err ? err->text : "");
         EXPECT_EQ(m.fs.read(uninstaller), c.uninstallerData);
-        if (c.asideData)
-            EXPECT_EQ(m.fs.read(aside), *c.asideData);
-        else
-            EXPECT_FALSE(m.fs.exists(aside));
+        std::map<std::string, std::string> copies;
+        for (const std::string& path : m.fs.tree("C:\\V"))
+            if (path.starts_with(uninstaller + ".")) copies[path] = m.fs.read(path);
+        EXPECT_EQ(copies, c.copies);
     }
 }
 

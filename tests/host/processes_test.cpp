@@ -42,6 +42,28 @@ TEST(StopRunning, EndsTheApplicationFirstThenEverythingElse) {
     EXPECT_EQ(m.processes.running[0].pid, 22u);
 }
 
+// A setup run from the folder's own copies only waits: a removal's starter
+// at its question or waiting for its copy, another quiet uninstall. Ending
+// it would end that uninstall with a failure; an install sets its file
+// aside instead, and a removal leaves it for the next one to finish.
+TEST(StopRunning, NeverEndsASetupThatOnlyWaits) {
+    FakeMachine m;
+    m.processes.running = {
+        {40, "C:\\V\\uninstall.exe"},
+        {41, "C:\\V\\UNINSTALL.EXE.old"},
+        {42, "C:\\V\\uninstall.exe.3.old"},
+        {43, "C:\\V\\uninstall.exe.new"},
+        {44, "C:\\V\\Vantrel.exe"},
+        {45, "C:\\V\\tools\\uninstall.exe"},      // not the installation's own
+        {46, "C:\\V\\uninstall.exe.bak"},            // no name of a copy
+    };
+    EXPECT_EQ(runningIn(m.os, "C:\\V"), (std::vector<uint32_t>{44, 45, 46}));
+    stopRunning(m.os, "C:\\V");
+    std::vector<uint32_t> left;
+    for (const auto& p : m.processes.running) left.push_back(p.pid);
+    EXPECT_EQ(left, (std::vector<uint32_t>{40, 41, 42, 43}));
+}
+
 TEST(StopRunning, SleepsTwiceEvenWithNothingRunningAndMovesPastStubbornProcesses) {
     FakeMachine m;
     stopRunning(m.os, "C:\\V");

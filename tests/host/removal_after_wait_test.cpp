@@ -146,6 +146,8 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
          },
          {},
          "Vantrel удалена."},
+        // The starter's uninstall.exe, set aside by the update, still lists
+        // the file the update dropped: it goes too.
         {"a dropped file the update could not remove, and an interrupted write",
          [](Machine& m) {
              ASSERT_FALSE(m.installAs(kR2));
@@ -153,8 +155,18 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
              m.fs.addFile("C:\\V\\a.txt.new", "half");
              m.fs.addFile("C:\\V\\notes\\mine.txt", "the user's own");
          },
-         {"C:\\V\\a.txt.new", "C:\\V\\lib", "C:\\V\\lib\\old.dll", "C:\\V\\notes", "C:\\V\\notes\\mine.txt"},
-         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: a.txt.new, lib\\old.dll\n\n"
+         {"C:\\V\\a.txt.new", "C:\\V\\notes", "C:\\V\\notes\\mine.txt"},
+         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: a.txt.new\n\n"
+         "Удалите их вручную."},
+        {"a dropped file only the removal's own release lists",
+         [](Machine& m) {
+             ASSERT_FALSE(m.installAs(kR2));
+             m.fs.node("C:\\V\\uninstall.exe.old")->running = false;
+             m.fs.removeAll("C:\\V\\uninstall.exe.old");
+             m.fs.addFile("C:\\V\\lib\\old.dll", "old");
+         },
+         {"C:\\V\\lib", "C:\\V\\lib\\old.dll"},
+         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: lib\\old.dll\n\n"
          "Удалите их вручную."},
     };
     for (const Case& c : cases) {

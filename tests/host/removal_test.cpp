@@ -5,6 +5,7 @@
 #include "misleading_names.h"
 #include "install/product.h"
 #include "install/removal.h"
+#include "install/removal_list.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -18,20 +19,31 @@ std::vector<uint8_t> examplePayload() {
     return ZipBuilder().add("Vantrel.exe", "e").add("README.md", "r").add("VERSION", "1").add("config\\catalog.json", "{}").build();
 }
 
-TEST(OwnedPaths, ArchiveOrderThenFixedNamesThenUserData) {
-    EXPECT_EQ(ownedPaths(examplePayload(), "D:\\Vantrel", false),
-              (Paths{"D:\\Vantrel\\Vantrel.exe", "D:\\Vantrel\\README.md", "D:\\Vantrel\\VERSION",
-                     "D:\\Vantrel\\config\\catalog.json", "D:\\Vantrel\\uninstall.exe",
-                     "D:\\Vantrel\\uninstall.exe.old", "D:\\Vantrel\\Vantrel.old.exe",
-                     "D:\\Vantrel\\Vantrel.next.exe", "D:\\Vantrel\\config\\settings.env",
-                     "D:\\Vantrel\\config\\custom_models.json", "D:\\Vantrel\\data", "D:\\Vantrel\\runtime"}));
-    // Only the user's two folders are removed as trees, and last.
+// A removal killed half-way must be found and run again: what makes the
+// folder an installation (Vantrel.exe), the lists of what belongs to it (the
+// setup copies) and what the uninstall starts (uninstall.exe) go last, in
+// that order, whatever order the archive and the folder's listing have.
+TEST(OwnedPaths, WhatFindsTheInstallationGoesLast) {
+    const Paths copies = {"uninstall.exe", "uninstall.exe.1.old", "uninstall.exe.new", "uninstall.exe.old"};
+    Paths paths;
     std::vector<bool> trees;
-    for (const OwnedPath& owned : ownedEntries(examplePayload(), "D:\\Vantrel", false)) trees.push_back(owned.tree);
-    EXPECT_EQ(trees, (std::vector<bool>{false, false, false, false, false, false, false, false, false, false, true, true}));
+    for (const OwnedPath& owned : ownedEntries(archiveFiles(examplePayload()), "D:\\Vantrel", false, copies)) {
+        paths.push_back(owned.path);
+        trees.push_back(owned.tree);
+    }
+    EXPECT_EQ(paths, (Paths{"D:\\Vantrel\\README.md", "D:\\Vantrel\\VERSION", "D:\\Vantrel\\config\\catalog.json",
+                            "D:\\Vantrel\\Vantrel.old.exe", "D:\\Vantrel\\Vantrel.next.exe",
+                            "D:\\Vantrel\\config\\settings.env", "D:\\Vantrel\\config\\custom_models.json",
+                            "D:\\Vantrel\\data", "D:\\Vantrel\\runtime", "D:\\Vantrel\\Vantrel.exe",
+                            "D:\\Vantrel\\uninstall.exe.1.old", "D:\\Vantrel\\uninstall.exe.new",
+                            "D:\\Vantrel\\uninstall.exe.old", "D:\\Vantrel\\uninstall.exe"}));
+    // Only the user's two folders are removed as trees.
+    EXPECT_EQ(trees, (std::vector<bool>{false, false, false, false, false, false, false, true, true, false, false, false,
+                                        false, false}));
     auto kept = ownedPaths(examplePayload(), "D:\\Vantrel", true);
-    EXPECT_EQ(kept.size(), 8u);
-    EXPECT_EQ(kept.back(), "D:\\Vantrel\\Vantrel.next.exe");
+    EXPECT_EQ(kept, (Paths{"D:\\Vantrel\\README.md", "D:\\Vantrel\\VERSION", "D:\\Vantrel\\config\\catalog.json",
+                           "D:\\Vantrel\\Vantrel.old.exe", "D:\\Vantrel\\Vantrel.next.exe", "D:\\Vantrel\\Vantrel.exe",
+                           "D:\\Vantrel\\uninstall.exe"}));
 }
 
 TEST(OwnedPaths, NamesAreNormalisedDeduplicatedAndFiltered) {
@@ -47,20 +59,19 @@ TEST(OwnedPaths, NamesAreNormalisedDeduplicatedAndFiltered) {
                        .add("data\\models\\m.bin", "8")
                        .build();
     EXPECT_EQ(ownedPaths(payload, "C:\\V", true),
-              (Paths{"C:\\V\\Config\\A.json", "C:\\V\\lead.txt", "C:\\V\\slash.txt", "C:\\V\\uninstall.exe",
-                     "C:\\V\\uninstall.exe.old", "C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
+              (Paths{"C:\\V\\Config\\A.json", "C:\\V\\lead.txt", "C:\\V\\slash.txt", "C:\\V\\Vantrel.old.exe",
+                     "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION", "C:\\V\\uninstall.exe"}));
     auto all = ownedPaths(payload, "C:\\V", false);
     EXPECT_NE(std::find(all.begin(), all.end(), "C:\\V\\config\\settings.env"), all.end());
     EXPECT_EQ(std::count(all.begin(), all.end(), "C:\\V\\config\\settings.env"), 1);
-    EXPECT_EQ(all.back(), "C:\\V\\runtime");
+    EXPECT_EQ(all.back(), "C:\\V\\uninstall.exe");
 }
 
 TEST(OwnedPaths, UnreadableArchiveLeavesTheFixedNames) {
     std::vector<uint8_t> junk(10, 'x');
     EXPECT_EQ(ownedPaths(junk, "C:\\V", true),
-              (Paths{"C:\\V\\uninstall.exe", "C:\\V\\uninstall.exe.old", "C:\\V\\Vantrel.old.exe",
-                     "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION"}));
-    EXPECT_EQ(ownedPaths(junk, "C:\\V", false).size(), 9u);
+              (Paths{"C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION", "C:\\V\\uninstall.exe"}));
+    EXPECT_EQ(ownedPaths(junk, "C:\\V", false).size(), 8u);
 }
 
 struct Installed : FakeMachine {
@@ -183,7 +194,10 @@ TEST(Uninstall, OnlyTheRecordedInstallationTakesItsRegistrationAlong) {
     }
 }
 
-TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStillCleansUp) {
+// What could not be removed is named, and the installation stays findable
+// (registered, its shortcuts in place) until its last program file is gone:
+// the uninstall run again finishes the job.
+TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStaysRegisteredUntilItIsGone) {
     Installed m;
     m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = true;
     m.fs.node("C:\\V\\README.md")->locked = true;
@@ -191,6 +205,13 @@ TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStillCleansUp) {
     ASSERT_TRUE(err);
     EXPECT_EQ(err->text, "не удалось удалить: README.md, runtime");
     EXPECT_FALSE(m.fs.exists("C:\\V\\runtime\\python\\..\\..\\Vantrel.exe"));
+    EXPECT_TRUE(m.fs.exists("C:\\V\\uninstall.exe")) << "what the entry starts stays with it";
+    EXPECT_TRUE(m.fs.exists(m.startMenu));
+    EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr);
+    m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = false;
+    m.fs.node("C:\\V\\README.md")->locked = false;
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", false));
+    EXPECT_FALSE(m.fs.exists("C:\\V"));
     EXPECT_FALSE(m.fs.exists(m.startMenu));
     EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
 }

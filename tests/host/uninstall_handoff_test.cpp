@@ -105,11 +105,30 @@ TEST(UninstallStart, NothingInstalledShowsBoxOneAndDropsAStaleEntry) {
     Machine m;
     m.self.exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
     m.fs.removeAll("C:\\Apps\\Vantrel\\Vantrel.exe");
+    m.fs.removeAll("C:\\Apps\\Vantrel\\uninstall.exe");
     uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
     ASSERT_EQ(m.boxes.shown.size(), 1u);
     EXPECT_EQ(m.boxes.shown[0].text, "Программа не найдена: возможно, она уже удалена.");
     EXPECT_EQ(m.boxes.shown[0].style, 64u);
     EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
+// A removal killed after it took Vantrel.exe leaves uninstall.exe and the
+// registration for last: run again from Windows' list, quietly or from
+// another copy of the setup, it hands the rest to its copy without a box.
+TEST(UninstallStart, AHalfRemovedInstallationIsStillFound) {
+    for (const char* self : {"C:\\Apps\\Vantrel\\uninstall.exe", "C:\\Users\\u\\Downloads\\VantrelSetup.exe"}) {
+        SCOPED_TRACE(self);
+        Machine m;
+        m.self.exe = self;
+        m.fs.addFile(self, "setup");
+        m.fs.removeAll("C:\\Apps\\Vantrel\\Vantrel.exe");
+        uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
+        EXPECT_TRUE(m.boxes.shown.empty()) << m.boxes.shown[0].text;
+        ASSERT_EQ(m.processes.log.size(), 1u);
+        EXPECT_NE(m.processes.log[0].find("--dir C:\\Apps\\Vantrel "), std::string::npos) << m.processes.log[0];
+        EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr);
+    }
 }
 
 TEST(UninstallStart, RefusesAFolderTheCopyWouldRefuseBeforeAsking) {

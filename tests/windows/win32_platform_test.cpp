@@ -283,7 +283,7 @@ TEST_F(Win32Test, AnInstalledSetupsPayloadIsReadWithoutRunningIt) {
     }
     const std::string installed = dir + "\\uninstall.exe";
     ASSERT_FALSE(copyFile(fs, setup, installed));
-    auto files = installedPayloadFiles(os, dir);
+    auto files = listedFiles(os, dir);
     ASSERT_TRUE(files);
     EXPECT_TRUE(std::any_of(files->begin(), files->end(),
                             [](const RelativeName& name) { return name.text() == "Vantrel.exe"; }));
@@ -292,10 +292,10 @@ TEST_F(Win32Test, AnInstalledSetupsPayloadIsReadWithoutRunningIt) {
     std::string head = read(setup).substr(0, 64 * 1024);
     for (const std::string& content : {head, std::string("not a program at all")}) {
         write(installed, content);
-        EXPECT_FALSE(installedPayloadFiles(os, dir)) << content.size() << " bytes";
+        EXPECT_FALSE(listedFiles(os, dir)) << content.size() << " bytes";
     }
     fs.removeOne(installed);
-    EXPECT_FALSE(installedPayloadFiles(os, dir));
+    EXPECT_FALSE(listedFiles(os, dir));
     EXPECT_FALSE(real.platform().images.open(dir + "\\missing.exe"));
 }
 

@@ -1,0 +1,76 @@
+#include "install/incoming_setup.h"
+
+#include "core/file_names.h"
+#include "core/winpath.h"
+#include "install/extraction.h"
+#include "install/product.h"
+#include "install/setup_copies.h"
+
+namespace vantrel {
+namespace {
+
+// Enough for any number of uninstallers left waiting at once.
+constexpr int kCopyNames = 100;
+
+// Clears the way at a copy's name: nothing there, or something that may go.
+// A whole setup of this product at an incoming name is an interrupted
+// install's list and stays; anything else there (a partial copy, a link, a
+// file of no use) is removed as itself, never written through.
+bool mayTake(Platform& os, const std::string& path, SetupCopy kind) {
+    auto standing = os.fs.stat(path);
+    if (!standing) return true;
+    if (kind == SetupCopy::Incoming && !standing->isFolder && setupPayloadFiles(os, path)) return false;
+    if (os.fs.removeFile(path)) os.fs.removeOne(path);
+    return !os.fs.stat(path);
+}
+
+}  // namespace
+
+Result<IncomingSetup> IncomingSetup::write(Platform& os, const std::string& dir) {
+    const std::string self = os.self.executablePath();
+    const std::string installed = winpath::join({dir, product::kUninstallerName});
+    if (self.empty() || sameFileName(winpath::clean(self), installed)) return IncomingSetup(dir, "", nullptr);
+    for (int number = 0; number < kCopyNames; ++number) {
+        std::string path = winpath::join({dir, setupCopyName(SetupCopy::Incoming, number)});
+        if (!mayTake(os, path, SetupCopy::Incoming)) continue;
+        auto out = os.fs.createNew(path);
+        if (!out) {
+            if (os.fs.stat(path)) continue;  // taken meanwhile
+            return failure(out.error());
+        }
+        if (auto err = copyContent(os.fs, self, **out)) {
+            (*out)->close();
+            os.fs.removeOne(path);
+            return failure(*err);
+        }
+        return IncomingSetup(dir, std::move(path), std::move(*out));
+    }
+    return failure(Error{"нет свободного имени для копии установщика"});
+}
+
+Status IncomingSetup::commit(FileSystem& fs) {
+    if (path_.empty()) return std::nullopt;
+    const std::string installed = winpath::join({dir_, product::kUninstallerName});
+    // Windows refuses to replace a read-only file; the installation's own file goes whole.
+    if (auto info = fs.stat(installed); info && info->readOnly && !info->isFolder) fs.setReadOnly(installed, false);
+    Status err = file_->moveOnto(installed);
+    if (!err || !fs.stat(installed)) return err;
+    for (int number = 0; number < kCopyNames; ++number) {
+        std::string aside = winpath::join({dir_, setupCopyName(SetupCopy::SetAside, number)});
+        // A copy set aside earlier whose program has ended since makes room.
+        if (fs.stat(aside) && fs.removeFile(aside)) continue;
+        if (auto moved = fs.renameFile(installed, aside)) return moved;
+        err = file_->moveOnto(installed);
+        // The one set aside goes back rather than leave the installation without any.
+        if (err) fs.renameFile(aside, installed);
+        return err;
+    }
+    return err;
+}
+
+void removeSupersededCopies(FileSystem& fs, const std::string& dir) {
+    for (const std::string& name : setupCopiesIn(fs, dir))
+        if (setupCopyKind(name) != SetupCopy::Installed) fs.removeFile(winpath::join({dir, name}));
+}
+
+}  // namespace vantrel

@@ -1,0 +1,44 @@
+#pragma once
+// The running setup's copy on its way to becoming the installation's
+// uninstall.exe. It is written into the folder before the first payload file
+// and put in place after the last one: whenever the install is killed, some
+// whole setup in the folder lists every file it wrote.
+#include <memory>
+#include <string>
+
+#include "core/error.h"
+#include "os/platform.h"
+
+namespace vantrel {
+
+class IncomingSetup {
+public:
+    // Copies the running program into dir under a free incoming name
+    // (uninstall.exe.new, or uninstall.exe.N.new while an interrupted
+    // install's whole copy stands there: its list still counts). Nothing is
+    // written when the running program is dir\uninstall.exe itself.
+    static Result<IncomingSetup> write(Platform& os, const std::string& dir);
+
+    // Moves the copy over uninstall.exe. A running uninstall.exe (a removal's
+    // starter waiting for this install, or one still asking its questions)
+    // cannot be replaced but can be renamed: it is set aside under a free
+    // name first. Fails, with the copy left whole under its incoming name,
+    // when uninstall.exe stays in the way.
+    Status commit(FileSystem& fs);
+
+    IncomingSetup(IncomingSetup&&) = default;
+    IncomingSetup& operator=(IncomingSetup&&) = default;
+
+private:
+    IncomingSetup(std::string dir, std::string path, std::unique_ptr<OutputFile> file)
+        : dir_(std::move(dir)), path_(std::move(path)), file_(std::move(file)) {}
+    std::string dir_;
+    std::string path_;                   // empty: the running program is the installed one
+    std::unique_ptr<OutputFile> file_;   // open for its move
+};
+
+// Deletes the incoming and set-aside copies that the installed uninstall.exe
+// now stands for; one that still runs stays (and its list still counts).
+void removeSupersededCopies(FileSystem& fs, const std::string& dir);
+
+}  // namespace vantrel

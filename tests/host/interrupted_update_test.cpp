@@ -1,0 +1,136 @@
+// An update stopped half-way (killed, a full disk, a file it could not
+// write) leaves files of two releases in the folder. Its own setup copy went
+// in before its first file, so whatever runs next sees both lists: the
+// uninstall takes everything, the same setup run again leaves exactly its
+// release, and the older setup run again leaves exactly the older release.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "core/text.h"
+#include "fake_platform.h"
+#include "install/install.h"
+#include "install/product.h"
+#include "install/removal.h"
+#include "install/removal_list.h"
+#include "install/setup_copies.h"
+#include "setup_builds.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+using testing::Files;
+using Build = testing::SetupBuild;
+using Contents = std::map<std::string, std::string>;
+
+const std::string kDir = "C:\\V";
+
+void noProgress(int64_t, int64_t, const std::string&) {}
+
+const Build kR1{"setup-1", {{"Vantrel.exe", "v1"}, {"a.txt", "a1"}, {"lib\\old.dll", "old"}, {"same.txt", "s"}}};
+const Build kR2{"setup-2", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new-1.dll", "n1"}, {"lib\\new-2.dll", "n2"},
+                            {"same.txt", "s"}, {"models\\catalog.json", "{}"}, {"zz\\last.bin", "last"}}};
+
+Status run(FakeMachine& m, const Build& b) {
+    testing::registerSetup(m, b);
+    m.self.exe = "C:\\Users\\u\\Downloads\\" + b.name + ".exe";
+    m.fs.addFile(m.self.exe, b.name);
+    std::string zip = testing::zipOf(b.files);
+    return install(m.os, testing::bytesOf(zip), kDir, false, noProgress);
+}
+
+// Every file in the folder and its content.
+Contents contents(FakeMachine& m) {
+    Contents out;
+    for (const std::string& path : m.fs.tree(kDir))
+        if (!m.fs.node(path)->folder) out[path.substr(kDir.size() + 1)] = m.fs.read(path);
+    return out;
+}
+
+// Exactly a release's files, its setup as uninstall.exe, and the user's file.
+Contents release(const Build& b) {
+    Contents out = {{"uninstall.exe", b.name}, {"config\\settings.env", "PORT=1"}};
+    for (const auto& [name, data] : b.files) out[name] = data;
+    return out;
+}
+
+// Release 1 installed with a user's file, then release 2 stopped at its last
+// file: some of its files are in, its copy beside release 1's uninstall.exe.
+FakeMachine& interrupted(FakeMachine& m) {
+    EXPECT_FALSE(run(m, kR1));
+    m.fs.addFile(kDir + "\\config\\settings.env", "PORT=1");
+    m.fs.failCreate.insert(m.fs.key(kDir + "\\zz\\last.bin"));
+    EXPECT_TRUE(run(m, kR2));
+    m.fs.failCreate.clear();
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
+    EXPECT_EQ(m.fs.read(kDir + "\\lib\\new-1.dll"), "n1") << "the update had written files of its own";
+    return m;
+}
+
+TEST(InterruptedUpdate, EveryRoadAfterwardsEndsComplete) {
+    struct Case {
+        const char* road;
+        std::function<Status(FakeMachine&)> next;
+        Contents expected;
+    } cases[] = {
+        {"the same setup again", [](FakeMachine& m) { return run(m, kR2); }, release(kR2)},
+        {"the older setup again", [](FakeMachine& m) { return run(m, kR1); }, release(kR1)},
+        {"the uninstall, data kept",
+         [](FakeMachine& m) {
+             std::string own = testing::zipOf(kR1.files);  // the removal's copy was made from release 1
+             return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), kDir), kDir, true);
+         },
+         {{"config\\settings.env", "PORT=1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        FakeMachine m;
+        interrupted(m);
+        Status err = c.next(m);
+        EXPECT_FALSE(err) << err->text;
+        EXPECT_EQ(contents(m), c.expected);
+    }
+}
+
+// Interrupted twice over: an update to release 2 stopped, then the older
+// setup stopped too, before its first file but after release 2's copy was
+// read. Both interrupted copies' lists still count; nothing of either release
+// is ever unlisted, and the uninstall takes all of it.
+TEST(InterruptedUpdate, ListsOfEveryCopyInTheFolderAreReadTogether) {
+    FakeMachine m;
+    interrupted(m);
+    m.fs.addFile(kDir + "\\uninstall.exe.1.new", "setup-3");  // a third release's whole copy
+    testing::registerSetup(m, {"setup-3", {{"Vantrel.exe", "v3"}, {"three.txt", "3"}}});
+    m.fs.addFile(kDir + "\\three.txt", "3");
+    m.fs.addFile(kDir + "\\uninstall.exe.2.new", "a partial copy: no setup at all");
+    auto listed = listedFiles(m.os, kDir);
+    ASSERT_TRUE(listed);
+    std::vector<std::string> names;
+    for (const RelativeName& name : *listed) names.push_back(name.text());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Vantrel.exe", "a.txt", "lib\\new-1.dll", "lib\\new-2.dll",
+                                               "lib\\old.dll", "models\\catalog.json", "same.txt", "three.txt",
+                                               "zz\\last.bin"}));
+    EXPECT_FALSE(uninstall(m.os, *listed, kDir, true));
+    EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
+}
+
+// The copy of an interrupted install whose list still counts is never
+// overwritten: the next install takes a free name beside it, and once its
+// own copy is in place as uninstall.exe every other copy goes.
+TEST(InterruptedUpdate, AnInterruptedCopyStaysUntilTheNextOneIsInPlace) {
+    FakeMachine m;
+    interrupted(m);
+    std::vector<std::string> createdCopies;
+    m.fs.beforeCreate = [&](const std::string& path) {
+        if (setupCopyKind(path.substr(kDir.size() + 1))) createdCopies.push_back(path);
+    };
+    ASSERT_FALSE(run(m, kR1));
+    EXPECT_EQ(createdCopies, (std::vector<std::string>{kDir + "\\uninstall.exe.1.new"}));
+    EXPECT_EQ(setupCopiesIn(m.fs, kDir), (std::vector<std::string>{"uninstall.exe"}));
+}
+
+}  // namespace
+}  // namespace vantrel
