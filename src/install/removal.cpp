@@ -130,36 +130,59 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     return uninstall(os, archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData);
 }
 
+namespace {
+
+// Whether the registration and the shortcuts go with dir: they belong to the
+// recorded installation, so they go with this folder only, or when the
+// recorded one is gone too; a copied folder or an older installation never
+// takes another installation's entry with it.
+bool ownsRegistration(Platform& os, const std::string& dir) {
+    std::string recorded = recordedInstallation(os);
+    return recorded.empty() || sameFileName(canonicalFolder(os, recorded), canonicalFolder(os, dir));
+}
+
+void unregister(Platform& os) {
+    deleteUninstallKey(os.registry);
+    os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
+    os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
+}
+
+}  // namespace
+
 Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData) {
     // Only a hand-typed command line gets here with such a folder; removing a
     // drive's or the working folder's content would lose data.
     if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
     stopRunning(os, dir);
+    std::vector<OwnedPath> owned = ownedEntries(shipped, dir, keepData, setupCopiesIn(os.fs, dir));
+    // uninstall.exe, the last of them, is what the registration starts: it
+    // goes only once nothing else of the installation is left, right before
+    // the registration, so that running the uninstall again finishes the job
+    // wherever this one stops.
+    const OwnedPath uninstaller = std::move(owned.back());
+    owned.pop_back();
     std::vector<std::string> failed;
     LinkedFolders linked(os.fs);
-    for (const auto& [path, tree, name] : ownedEntries(shipped, dir, keepData, setupCopiesIn(os.fs, dir))) {
+    for (const auto& [path, tree, name] : owned) {
         const std::string& rel = name.text();
-        // Once something stayed, the lists that name it and what starts the
-        // uninstall stay with it, so that running it again finishes the job.
+        // Once something stayed, the lists that name it stay with it.
         if (!failed.empty() && setupCopyKind(rel)) continue;
         if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
         if (tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path)) failed.push_back(rel);
     }
-    removeEmptyDirs(os.fs, dir);
-    // The installation stays findable, registered with its shortcuts, until
-    // its last program file is gone: running the uninstall again finishes
-    // the job. The registration belongs to the recorded installation: it
-    // goes with this folder only, or when the recorded one is gone too; a
-    // copied folder or an older installation never takes another
-    // installation's entry with it.
-    const bool gone = failed.empty() && programFilesLeft(os.fs, dir, keepData, {shipped}).empty();
-    std::string recorded = recordedInstallation(os);
-    if (gone && (recorded.empty() || sameFileName(canonicalFolder(os, recorded), canonicalFolder(os, dir)))) {
-        os.fs.removeOne(winpath::join({startMenuDir(os), product::kShortcutName}));
-        os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
-        deleteUninstallKey(os.registry);
+    removeEmptyDirs(os.fs, dir);  // dir itself stays while uninstall.exe does
+    std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
+    std::erase_if(left, [](const std::string& rel) { return setupCopyKind(rel) == SetupCopy::Installed; });
+    if (failed.empty() && left.empty()) {
+        const bool registered = ownsRegistration(os, dir);
+        if (removeFileEntry(os.fs, uninstaller.path)) {
+            failed.push_back(uninstaller.name.text());
+        } else {
+            if (registered) unregister(os);
+            os.fs.removeOne(dir);  // empty now, unless the user's data stays in it
+        }
     }
     if (failed.empty()) return std::nullopt;
     return makeError("не удалось удалить: " + namesForReport(std::move(failed)));

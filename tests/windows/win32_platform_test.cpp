@@ -10,6 +10,7 @@
 
 #include "core/winpath.h"
 #include "install/dropped_files.h"
+#include "install/setup_copies.h"
 #include "install/extraction.h"
 #include "install/names.h"
 #include "install/location.h"

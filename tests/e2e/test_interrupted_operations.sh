@@ -1,0 +1,129 @@
+# Interrupted and overlapping operations: whatever was killed, filled or
+# started twice, the next run finishes the job or the uninstall removes
+# everything, and no status or box says otherwise.
+# VantrelSetup-large.exe (tests/e2e/contract_setups.sh) is the newer release:
+# 12,000 files, so that its update and its removal last seconds.
+
+newer_exe() { printf '%s' "$build/../contract/VantrelSetup-large.exe"; }
+
+# An update killed at many moments, then the uninstall (quiet or asked), the
+# same setup again or the older one; a removal killed, then the quiet
+# uninstall again; an update onto a full disk, then the uninstall.
+test_interrupted_operations_end_complete() {
+  need_setups large
+  helpers_in_prefix
+  IGNORE_WINDOWS=$IGNORE_WINDOWS python3 "$here/kill_matrix.py" --drive-c "$WINEPREFIX/drive_c" \
+    --older "$build/VantrelSetup.exe" --older-zip "$build/payload.zip" \
+    --newer "$(newer_exe)" --newer-files "$build/../contract/payloads/large" --newer-version 2.0 \
+    --kills "${KILL_MATRIX_KILLS:-12}" --removal-kills "${KILL_MATRIX_REMOVAL_KILLS:-4}" >"$work/matrix.log" 2>&1
+  local status=$?
+  sed 's/^/  /' "$work/matrix.log" >&2
+  check "after every interruption the next run ends complete" [ "$status" -eq 0 ]
+}
+
+with_user_files() { # FOLDER
+  local root
+  root=$(cpath "$1")
+  mkdir -p "$root/config" "$root/data/chats"
+  printf 'VANTREL_PORT=9999\n' > "$root/config/settings.env"
+  printf 'chat\n' > "$root/data/chats/1.json"
+}
+
+# Exactly the user's two files are left of the folder.
+only_user_files_in() { # FOLDER
+  local left
+  left=$(cd "$(cpath "$1")" && find . -type f | sort)
+  [ "$left" = $'./config/settings.env\n./data/chats/1.json' ] ||
+    { echo "$(wc -l <<<"$left") files left, among them:"; head -n 5 <<<"$left"; return 1; }
+}
+
+# A script run twice, a management tool retrying: both quiet uninstalls end
+# with status 0, and the installation is removed once, completely.
+test_two_quiet_uninstalls_at_once() {
+  local folder='C:\Twice\Vantrel' round a b
+  need_setups large
+  cp "$(newer_exe)" "$WINEPREFIX/drive_c/release-large.exe"
+  for round in 1 2 3; do
+    reset_install 'C:\Twice'
+    (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>&1)
+    with_user_files "$folder"
+    rm -f "$work/quiet-a.status" "$work/quiet-b.status"
+    for s in a b; do
+      ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
+        echo $? > "$work/quiet-$s.status" ) &
+    done
+    check "round $round: both return" wait_until 240 test -f "$work/quiet-a.status" -a -f "$work/quiet-b.status"
+    a=$(cat "$work/quiet-a.status" 2>/dev/null) b=$(cat "$work/quiet-b.status" 2>/dev/null)
+    check "round $round: both end with status 0 ($a, $b)" test "$a" = 0 -a "$b" = 0
+    check "round $round: the removals end" wait_until 240 no_copies_running
+    check "round $round: exactly the user's files are left" only_user_files_in "$folder"
+    check "round $round: no registration" no_key
+  done
+  reset_install 'C:\Twice'
+}
+
+# another_window TITLE SECONDS ID...: waits for a window of that title other
+# than the given ones; prints its id.
+another_window() {
+  local title=$1 deadline=$((SECONDS + $2)) id
+  shift 2
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --name "^$title\$" 2>/dev/null | grep -vx $(printf -- '-e %s ' "$@") | tail -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+both_windows() { [ -n "$1" ] && [ -n "$2" ] && xdotool getwindowname "$1" && xdotool getwindowname "$2"; }
+
+# Uninstallers left at their question while updates run: each update ends
+# with status 0, setting the running uninstall.exe aside under a free name;
+# answered afterwards, the first names what the second still runs from, and
+# the second removes the rest.
+test_waiting_uninstallers_survive_updates() {
+  local folder='C:\Wait\Vantrel' first second text
+  need_setups large
+  helpers_in_prefix
+  cp "$(newer_exe)" "$WINEPREFIX/drive_c/release-large.exe"
+  reset_install 'C:\Wait'
+  setup /S --dir "$folder"
+  with_user_files "$folder"
+  ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
+  first=$(wait_window 'Удаление Vantrel' 30)
+  setup /S --dir "$folder"
+  check "the first update over a waiting uninstaller ends 0 ($err)" [ "$status" = 0 ]
+  ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
+  wait_until 30 test "$(xdotool search --name '^Удаление Vantrel$' | wc -l)" -ge 2
+  second=$(xdotool search --name '^Удаление Vantrel$' | grep -vx "$first" | tail -n 1)
+  local code
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>"$work/large.err")
+  code=$?
+  check "the second update ends 0 ($(cat "$work/large.err"))" [ "$code" = 0 ]
+  check "both uninstallers still wait at their question" both_windows "$first" "$second"
+  check "both set aside, each under its own name" test -f "$(cpath "$folder")/uninstall.exe.old" -a -f "$(cpath "$folder")/uninstall.exe.1.old"
+  check "registered at the second update's version" grep -q '2\.0' <<<"$(reg_value DisplayVersion)"
+  local data
+  for id in "$first" "$second"; do
+    keys "$id" y
+    window_gone "$id" 10
+    data=$(another_window 'Удаление Vantrel' 30 "$first" "$second")
+    keys "$data" n
+    window_gone "$data" 10
+    another_window 'Vantrel' 240 "${IGNORE_WINDOWS:-none}" >/dev/null
+    sleep 0.5
+    text=$(window_probe 'Vantrel')
+    echo "  the box after answering $id: $(tr '\n' '|' <<<"$text")" >&2
+    if [ "$id" = "$first" ]; then
+      check "the first removal names what the other still runs from" grep -q 'uninstall.exe.1.old' <<<"$text"
+    else
+      check "the second removal completes it" grep -q ' Vantrel удалена\. Данные остались в$' <<<"$text"
+    fi
+    answer 'Vantrel' Return
+    wait_until 120 no_copies_running
+  done
+  check "exactly the user's files are left" only_user_files_in "$folder"
+  check "no registration" no_key
+  check "no shortcut" no_links
+  reset_install 'C:\Wait'
+}
