@@ -75,12 +75,25 @@ another_window() {
   return 1
 }
 
+# press ID KEY: the key in that window until it goes (two boxes of one title
+# overlap, and a key sent before the focus has moved is lost).
+press() {
+  local try
+  for try in 1 2 3 4 5; do
+    xdotool windowfocus "$1" 2>/dev/null
+    sleep 0.3
+    xdotool key --window "$1" "$2" 2>/dev/null
+    window_gone "$1" 3 && return 0
+  done
+  return 1
+}
+
 both_windows() { [ -n "$1" ] && [ -n "$2" ] && xdotool getwindowname "$1" && xdotool getwindowname "$2"; }
 
 # Uninstallers left at their question while updates run: each update ends
 # with status 0, setting the running uninstall.exe aside under a free name;
-# answered afterwards, the first names what the second still runs from, and
-# the second removes the rest.
+# answered afterwards, the first removal names what the other uninstaller
+# still runs from, and the other's removes the rest.
 test_waiting_uninstallers_survive_updates() {
   local folder='C:\Wait\Vantrel' first second text
   need_setups large
@@ -94,8 +107,7 @@ test_waiting_uninstallers_survive_updates() {
   setup /S --dir "$folder"
   check "the first update over a waiting uninstaller ends 0 ($err)" [ "$status" = 0 ]
   ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
-  wait_until 30 test "$(xdotool search --name '^Удаление Vantrel$' | wc -l)" -ge 2
-  second=$(xdotool search --name '^Удаление Vantrel$' | grep -vx "$first" | tail -n 1)
+  second=$(another_window 'Удаление Vantrel' 30 "$first")
   local code
   (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>"$work/large.err")
   code=$?
@@ -104,18 +116,17 @@ test_waiting_uninstallers_survive_updates() {
   check "both set aside, each under its own name" test -f "$(cpath "$folder")/uninstall.exe.old" -a -f "$(cpath "$folder")/uninstall.exe.1.old"
   check "registered at the second update's version" grep -q '2\.0' <<<"$(reg_value DisplayVersion)"
   local data
-  for id in "$first" "$second"; do
-    keys "$id" y
-    window_gone "$id" 10
+  # The later one first: its box lies on top of the earlier one's.
+  for id in "$second" "$first"; do
+    check "the question is answered" press "$id" y
     data=$(another_window 'Удаление Vantrel' 30 "$first" "$second")
-    keys "$data" n
-    window_gone "$data" 10
+    check "the data question is answered" press "$data" n
     another_window 'Vantrel' 240 "${IGNORE_WINDOWS:-none}" >/dev/null
     sleep 0.5
     text=$(window_probe 'Vantrel')
     echo "  the box after answering $id: $(tr '\n' '|' <<<"$text")" >&2
-    if [ "$id" = "$first" ]; then
-      check "the first removal names what the other still runs from" grep -q 'uninstall.exe.1.old' <<<"$text"
+    if [ "$id" = "$second" ]; then
+      check "the first removal names what the other still runs from" grep -q 'uninstall.exe.old' <<<"$text"
     else
       check "the second removal completes it" grep -q ' Vantrel удалена\. Данные остались в$' <<<"$text"
     fi
