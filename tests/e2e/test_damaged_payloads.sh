@@ -1,6 +1,12 @@
 # Setups built with damaged payloads: a clear message of the failing step,
 # status 1, and never a file under its final name with wrong content.
 
+incoming_copy_is() { # SETUP: C:\Damaged holds no incoming copy, or that setup whole
+  local copy
+  copy=$(cpath 'C:\Damaged')/uninstall.exe.new
+  [ ! -e "$copy" ] || cmp -s "$copy" "$1"
+}
+
 test_damaged_payloads_fail_clearly() {
   need_setups damaged
   local expectations=(
@@ -27,7 +33,9 @@ test_damaged_payloads_fail_clearly() {
     check "$name: one line naming the failing step" grep -qE "$pattern" "$work/stderr.txt"
     check "$name: exactly one line" [ "$(wc -l < "$work/stderr.txt")" -eq 1 ]
     check "$name: no README.md with wrong content" [ ! -e "$(cpath 'C:\Damaged\README.md')" ]
-    check "$name: no temporary file left" [ -z "$(find "$(cpath 'C:\Damaged')" -name '*.new' 2>/dev/null)" ]
+    check "$name: no temporary file left" [ -z "$(find "$(cpath 'C:\Damaged')" -name '*.new' ! -name 'uninstall.exe.new' 2>/dev/null)" ]
+    # What a failed install wrote stays listed: its own setup, whole, beside it.
+    check "$name: its setup's copy stays whole beside what it wrote" incoming_copy_is "$exe"
     check "$name: not registered" no_key
   done
   reset_install 'C:\Damaged'
