@@ -162,20 +162,23 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
     const OwnedPath uninstaller = std::move(owned.back());
     owned.pop_back();
     std::vector<std::string> failed;
+    bool programFileStayed = false;  // the user's data that stays is no reason to keep the installation
     LinkedFolders linked(os.fs);
     for (const auto& [path, tree, name] : owned) {
         const std::string& rel = name.text();
-        // Once something stayed, the lists that name it stay with it.
-        if (!failed.empty() && setupCopyKind(rel)) continue;
+        // Once a program file stayed, the lists that name it stay with it.
+        if (programFileStayed && setupCopyKind(rel)) continue;
         if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
-        if (tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path)) failed.push_back(rel);
+        if (!(tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path))) continue;
+        failed.push_back(rel);
+        programFileStayed = programFileStayed || !isUserOwned(name);
     }
     removeEmptyDirs(os.fs, dir);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
     std::erase_if(left, [](const std::string& rel) { return setupCopyKind(rel) == SetupCopy::Installed; });
-    if (failed.empty() && left.empty()) {
+    if (!programFileStayed && left.empty()) {
         const bool registered = ownsRegistration(os, dir);
         if (removeFileEntry(os.fs, uninstaller.path)) {
             failed.push_back(uninstaller.name.text());

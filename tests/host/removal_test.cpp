@@ -216,6 +216,21 @@ TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStaysRegisteredUntilItIsGone) {
     EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
 }
 
+// Only the user's data stayed (a file in it held open, a link Wine cannot
+// remove): no program file is left, so the installation goes, registration
+// and uninstall.exe too, and the error still names what stayed.
+TEST(Uninstall, TheUsersDataThatStaysKeepsNothingOfTheInstallation) {
+    Installed m;
+    m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = true;
+    auto err = uninstall(m.os, examplePayload(), "C:\\V", false);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->text, "не удалось удалить: runtime");
+    EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\runtime", "C:\\V\\runtime\\python",
+                                        "C:\\V\\runtime\\python\\python.exe"}));
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+    EXPECT_FALSE(m.fs.exists(m.startMenu));
+}
+
 TEST(Uninstall, ReportsFiveNamesAtMost) {
     for (int count : {5, 6}) {
         FakeMachine m;
