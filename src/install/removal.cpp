@@ -114,21 +114,25 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::stri
     return uninstall(os, archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData);
 }
 
-Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData) {
+Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+                 RemovalProgress& progress) {
     // Only a hand-typed command line gets here with such a folder; removing a
     // drive's or the working folder's content would lose data.
     if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
     stopRunning(os, dir);
     std::vector<std::string> failed;
     LinkedFolders linked(os.fs);
-    for (const auto& [path, tree, name] : ownedEntries(shipped, dir, keepData)) {
+    const std::vector<OwnedPath> owned = ownedEntries(shipped, dir, keepData);
+    progress.planned(os.fs, dir, owned);
+    for (const auto& [path, tree, name] : owned) {
         const std::string& rel = name.text();
         if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
-        if (tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path)) failed.push_back(rel);
+        if (tree ? os.fs.removeAll(path, &progress) : removeFileEntry(os.fs, path)) failed.push_back(rel);
+        progress.removed(path);
     }
-    removeEmptyDirs(os.fs, dir);
+    removeEmptyDirs(os.fs, dir, progress);
     // The registration belongs to the recorded installation: it goes with this
     // folder only, or when the recorded one is gone too; a copied folder or an
     // older installation never takes another installation's entry with it.
@@ -152,12 +156,15 @@ std::string namesForReport(std::vector<std::string> names) {
     return joined;
 }
 
-void removeEmptyDirs(FileSystem& fs, const std::string& dir) {
+void removeEmptyDirs(FileSystem& fs, const std::string& dir, RemovalProgress& progress) {
     auto root = fs.stat(dir);
     if (!root || !root->isFolder || root->isLink) return;
     std::vector<std::string> folders;
     collectFolders(fs, dir, folders);
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs.removeOne(*it);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        fs.removeOne(*it);
+        progress.swept(*it);
+    }
 }
 
 double dataSizeGB(FileSystem& fs, const std::string& dir) {

@@ -13,6 +13,7 @@ set(host_test_sources
   operation_lock_test.cpp
   processes_test.cpp
   removal_after_wait_test.cpp
+  removal_progress_test.cpp
   removal_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp

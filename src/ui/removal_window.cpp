@@ -1,0 +1,179 @@
+#include "ui/removal_window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <mutex>
+
+#include "core/monitor.h"
+#include "core/worker_thread.h"
+#include "ui/bindings.h"
+#include "ui/text_calls.h"
+#include "ui/window_kit.h"
+#include "wizard/removal_layout.h"
+
+namespace vantrel::ui {
+namespace {
+
+namespace layout = removal_layout;
+
+constexpr UINT kStatusMessage = WM_APP + 1;  // a new status waits in the mailbox
+constexpr UINT kEndedMessage = WM_APP + 2;   // the removal has returned
+constexpr wchar_t kClassName[] = L"VantrelRemoval";
+
+// The latest status, handed from the removing thread to the window's: one
+// message on its way at a time, whatever the removal tells meanwhile.
+struct Mailbox {
+    Monitor lock;
+    RemovalStatus status;
+    bool posted = false;
+};
+
+struct View {
+    HWND window = nullptr;
+    HWND state = nullptr;
+    HWND bar = nullptr;
+    HWND folder = nullptr;
+    HFONT font = nullptr;
+    HBRUSH white = nullptr;
+    int32_t folderWidth = 0;  // pixels the folder line may fill
+    Mailbox mailbox;
+    bool shownAny = false;
+    RemovalStatus shown;
+    bool ended = false;
+};
+
+// The window being shown; its procedure reaches it here. Set on the window's
+// thread only, for as long as show() runs.
+View* current = nullptr;
+
+void showStatus(View& view, const RemovalStatus& status) {
+    if (!view.shownAny || status.phase != view.shown.phase) setText(view.state, layout::stateText(status.phase));
+    if (!view.shownAny || status.done != view.shown.done || status.total != view.shown.total) {
+        layout::BarState bar = layout::barState(status);
+        pSendMessageW(view.bar, PBM_SETRANGE32, 0, bar.range);
+        pSendMessageW(view.bar, PBM_SETPOS, WPARAM(bar.position), 0);
+    }
+    if (!view.shownAny || status.folder != view.shown.folder) {
+        std::string line = withTextMeasure(view.window, view.font, [&](const TextMeasure& measure) {
+            return layout::folderLine(status.folder, view.folderWidth, measure);
+        });
+        setText(view.folder, line);
+    }
+    view.shown = status;
+    view.shownAny = true;
+}
+
+void takeStatus(View& view) {
+    RemovalStatus status;
+    {
+        std::lock_guard<Monitor> hold(view.mailbox.lock);
+        status = view.mailbox.status;
+        view.mailbox.posted = false;
+    }
+    showStatus(view, status);
+}
+
+LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CLOSE:  // Alt+F4 among others: the removal goes on to its end
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
+            break;
+        case WM_CTLCOLORSTATIC:
+            pSetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+            return reinterpret_cast<LRESULT>(current ? current->white : nullptr);
+        case kStatusMessage:
+            if (current) takeStatus(*current);
+            return 0;
+        case kEndedMessage:
+            if (current) current->ended = true;
+            pDestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY:
+            pPostQuitMessage(0);
+            return 0;
+    }
+    return pDefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RemovalWindow::show(const std::function<void(RemovalProgress&)>& removal) {
+    preloadUiDependencies();
+    INITCOMMONCONTROLSEX classes{8, 0xFFFF};
+    pInitCommonControlsEx(&classes);
+    const int32_t dpi = systemDpi();
+    GdiObject font(makeFont(9, 400, dpi));
+    GdiObject white(pCreateSolidBrush(RGB(255, 255, 255)));
+
+    HINSTANCE module = pGetModuleHandleW(nullptr);
+    HICON icon = pLoadIconW(module, MAKEINTRESOURCEW(1));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_NOCLOSE;
+    wc.lpfnWndProc = wndProc;
+    wc.hInstance = module;
+    wc.hIcon = icon;
+    wc.hIconSm = icon;
+    wc.hCursor = pLoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = static_cast<HBRUSH>(white.get());
+    wc.lpszClassName = kClassName;
+    pRegisterClassExW(&wc);
+
+    View view;
+    view.font = static_cast<HFONT>(font.get());
+    view.white = static_cast<HBRUSH>(white.get());
+    current = &view;
+    // On top while it runs: the user who started it sees it go on to its end.
+    Window window(makeCentredWindow(WS_EX_TOPMOST, kClassName, layout::windowTitle(), layout::kWindowStyle,
+                                    layout::kClientWidth, layout::kClientHeight, dpi, module));
+    view.window = window.get();
+    for (const auto& c : layout::controls()) {
+        HWND h = makeControl(view.window, dpi, c.className, "", c.style, c.x, c.y, c.cx, c.cy, 0, view.font);
+        if (c.field == layout::Field::State) view.state = h;
+        if (c.field == layout::Field::Bar) view.bar = h;
+        if (c.field == layout::Field::Folder) {
+            view.folder = h;
+            view.folderWidth = wizard_layout::px(c.cx, dpi) - 2;  // as the wizard's folder line keeps two pixels free
+        }
+    }
+    showStatus(view, RemovalStatus{});
+    pShowWindow(view.window, SW_SHOW);
+
+    HWND target = view.window;
+    Mailbox& mailbox = view.mailbox;
+    RemovalMeter meter(
+        [target, &mailbox](const RemovalStatus& status) {
+            bool post = false;
+            {
+                std::lock_guard<Monitor> hold(mailbox.lock);
+                mailbox.status = status;
+                post = !mailbox.posted;
+                mailbox.posted = true;
+            }
+            if (post) pPostMessageW(target, kStatusMessage, 0, 0);
+        },
+        [] { return uint64_t(::GetTickCount64()); });
+    WorkerThread worker([&] {
+        removal(meter);
+        meter.finished();
+        pPostMessageW(target, kEndedMessage, 0, 0);
+    });
+
+    MSG msg;
+    while (true) {
+        BOOL got = pGetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || int32_t(got) == -1) break;
+        pTranslateMessage(&msg);
+        pDispatchMessageW(&msg);
+    }
+    worker.join();
+    if (view.ended) window.release();  // destroyed already
+    window.reset();
+    dropQueuedKeys();  // a key typed during the removal must not answer the outcome box
+    current = nullptr;
+}
+
+}  // namespace vantrel::ui
