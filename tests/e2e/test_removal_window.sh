@@ -59,6 +59,7 @@ test_removal_window_shows_the_removal_to_its_end() {
   shot=$work/removal-window.png
   import -window root "$shot" 2>/dev/null
   check "a screenshot taken meanwhile" [ -s "$shot" ]
+  [ -n "${E2E_SHOTS:-}" ] && cp "$shot" "$E2E_SHOTS/" 2>/dev/null
   check "it names what it does" removal_says 'Удаляю Vantrel…'
   check "and the folder it empties, inside the installation" names_a_folder_inside "$folder"
   keys "$id" alt+F4 Escape
