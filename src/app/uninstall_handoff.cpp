@@ -185,8 +185,9 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
             });
     };
     // Shown from the first wait to the end of the removal; the quiet one shows nothing.
-    if (quiet) return remove(silentRemovalProgress());
-    screen.show(remove);
+    UnseenRemoval unseen;
+    (quiet ? static_cast<RemovalScreen&>(unseen) : screen).show(remove);
+    if (quiet) return;
     if (!removal.ran || removal.refused) {
         std::string why = removal.refused
                               ? "папка установки не указана или не подходит для удаления («" + typed + "»)."

@@ -1,7 +1,5 @@
 #include "install/removal_progress.h"
 
-#include <set>
-
 #include "core/file_names.h"
 #include "core/winpath.h"
 #include "install/removal.h"
@@ -11,28 +9,24 @@ namespace {
 
 RemovalProgress silent;
 
-// Entries under folder, at any depth; a link counts as one and is not entered.
-uint64_t entriesUnder(FileSystem& fs, const std::string& folder) {
+// Counts, under folder and at any depth, the entries (a link as one, never
+// entered) and the folders other than links; folder itself is not counted.
+struct Count {
+    uint64_t entries = 0, folders = 0;
+};
+void countUnder(FileSystem& fs, const std::string& folder, const std::vector<std::string>& skipped, Count& count) {
     auto entries = fs.list(folder);
-    if (!entries) return 0;
-    uint64_t count = entries->size();
-    for (const FolderEntry& e : *entries)
-        if (e.info.isFolder && !e.info.isLink) count += entriesUnder(fs, winpath::join({folder, e.name}));
-    return count;
-}
-
-// Folders the sweep will look at: folder and those under it, except links and
-// the trees that go before the sweep comes.
-uint64_t foldersToSweep(FileSystem& fs, const std::string& folder, const std::set<std::string>& trees) {
-    auto entries = fs.list(folder);
-    if (!entries) return 1;
-    uint64_t count = 1;
+    if (!entries) return;
+    count.entries += entries->size();
     for (const FolderEntry& e : *entries) {
         if (!e.info.isFolder || e.info.isLink) continue;
         std::string child = winpath::join({folder, e.name});
-        if (!trees.count(fileNameKey(child))) count += foldersToSweep(fs, child, trees);
+        bool skip = false;
+        for (const std::string& tree : skipped) skip = skip || sameFileName(tree, child);
+        if (skip) continue;
+        ++count.folders;
+        countUnder(fs, child, skipped, count);
     }
-    return count;
 }
 
 bool isRealFolder(FileSystem& fs, const std::string& path) {
@@ -44,28 +38,28 @@ bool isRealFolder(FileSystem& fs, const std::string& path) {
 
 RemovalProgress& silentRemovalProgress() { return silent; }
 
-RemovalMeter::RemovalMeter(Tell tell, Clock nowMs) : tell_(std::move(tell)), now_(std::move(nowMs)) {}
-
 void RemovalMeter::preparing() { phase(RemovalPhase::Preparing); }
 
 void RemovalMeter::waitingForOther() { phase(RemovalPhase::WaitingForOther); }
 
 void RemovalMeter::planned(FileSystem& fs, const std::string& dir, const std::vector<OwnedPath>& paths) {
-    std::set<std::string> trees;
-    paths_.clear();
+    paths_ = &paths;
     ends_.clear();
+    std::vector<std::string> trees;
     uint64_t total = 0;
     for (const OwnedPath& owned : paths) {
-        uint64_t steps = 1;
-        if (owned.tree) {
-            trees.insert(fileNameKey(owned.path));
-            if (isRealFolder(fs, owned.path)) steps += entriesUnder(fs, owned.path);
-        }
-        total += steps;
-        paths_.push_back(owned.path);
+        Count tree;
+        if (owned.tree) trees.push_back(owned.path);
+        if (owned.tree && isRealFolder(fs, owned.path)) countUnder(fs, owned.path, {}, tree);
+        total += 1 + tree.entries;
         ends_.push_back(total);
     }
-    if (isRealFolder(fs, dir)) total += foldersToSweep(fs, dir, trees);
+    // The sweep looks at dir and every folder in it but those of the trees, gone by then.
+    Count sweep;
+    if (isRealFolder(fs, dir)) {
+        countUnder(fs, dir, trees, sweep);
+        total += 1 + sweep.folders;
+    }
     next_ = 0;
     status_.done = 0;
     status_.total = total;
@@ -79,8 +73,8 @@ void RemovalMeter::removed(const std::string& path) {
     pathIsFile_ = true;
     // Usually the very next path; one the removal passed over (behind a link,
     // the user's own) is skipped here too.
-    for (size_t i = next_; i < paths_.size(); ++i) {
-        if (paths_[i] != path) continue;
+    for (size_t i = next_; paths_ && i < paths_->size(); ++i) {
+        if ((*paths_)[i].path != path) continue;
         next_ = i + 1;
         advanceTo(ends_[i]);
         return;
@@ -104,13 +98,13 @@ void RemovalMeter::dealtWith() { advanceTo(status_.done + 1); }
 void RemovalMeter::finished() {
     status_.done = status_.total;
     status_.phase = RemovalPhase::Done;
-    tellNow(now_());
+    tellNow(nowMs());
 }
 
 void RemovalMeter::phase(RemovalPhase phase) {
     if (told_ && status_.phase == phase) return;
     status_.phase = phase;
-    tellNow(now_());
+    tellNow(nowMs());
 }
 
 void RemovalMeter::advanceTo(uint64_t done) {
@@ -120,13 +114,13 @@ void RemovalMeter::advanceTo(uint64_t done) {
 }
 
 void RemovalMeter::tellSoon() {
-    const uint64_t now = now_();
+    const uint64_t now = nowMs();
     if (now - toldAt_ >= kIntervalMs) tellNow(now);
 }
 
 void RemovalMeter::tellNow(uint64_t now) {
     status_.folder = pathIsFile_ ? winpath::parent(path_) : path_;
-    tell_(status_);
+    tell(status_);
     told_ = true;
     toldAt_ = now;
 }

@@ -20,7 +20,8 @@ public:
     virtual void preparing() {}
     // Another install or removal holds the operation lock.
     virtual void waitingForOther() {}
-    // Before the first removal: the paths that go, inside dir.
+    // Before the first removal: the paths that go, inside dir. The list
+    // outlives the removal's calls that follow.
     virtual void planned(FileSystem&, const std::string& /*dir*/, const std::vector<OwnedPath>&) {}
     // One path of the list dealt with (removed, missing, or left where it resisted).
     virtual void removed(const std::string& /*path*/) {}
@@ -65,11 +66,9 @@ struct RemovalStatus {
 // would gain nothing from more), and at once on every change of phase.
 class RemovalMeter : public RemovalProgress {
 public:
-    using Tell = std::function<void(const RemovalStatus&)>;
-    using Clock = std::function<uint64_t()>;  // milliseconds, never going back
     static constexpr uint64_t kIntervalMs = 100;
 
-    RemovalMeter(Tell tell, Clock nowMs);
+    RemovalMeter() = default;
 
     void preparing() override;
     void waitingForOther() override;
@@ -81,20 +80,23 @@ public:
     // The removal has ended, whatever it did: the bar full.
     void finished();
 
+protected:
+    // Where the status goes (a window), and the time in milliseconds, never going back.
+    virtual void tell(const RemovalStatus& status) = 0;
+    virtual uint64_t nowMs() = 0;
+
 private:
     void phase(RemovalPhase phase);
     void advanceTo(uint64_t done);
     void tellSoon();
     void tellNow(uint64_t now);
 
-    Tell tell_;
-    Clock now_;
     RemovalStatus status_;
     bool told_ = false;
     uint64_t toldAt_ = 0;
     // The list's paths in order, the count of steps at the end of each, and
     // the first path not dealt with yet.
-    std::vector<std::string> paths_;
+    const std::vector<OwnedPath>* paths_ = nullptr;
     std::vector<uint64_t> ends_;
     size_t next_ = 0;
     // The folder the status names: the parent of path_ when it is a file.

@@ -74,6 +74,29 @@ void takeStatus(View& view) {
     showStatus(view, status);
 }
 
+// On the removing thread: leaves the status in the mailbox and posts to the
+// window unless a message is on its way already.
+class WindowMeter : public RemovalMeter {
+public:
+    explicit WindowMeter(View& view) : view_(view) {}
+
+protected:
+    void tell(const RemovalStatus& status) override {
+        bool post = false;
+        {
+            std::lock_guard<Monitor> hold(view_.mailbox.lock);
+            view_.mailbox.status = status;
+            post = !view_.mailbox.posted;
+            view_.mailbox.posted = true;
+        }
+        if (post) pPostMessageW(view_.window, kStatusMessage, 0, 0);
+    }
+    uint64_t nowMs() override { return ::GetTickCount64(); }
+
+private:
+    View& view_;
+};
+
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CLOSE:  // Alt+F4 among others: the removal goes on to its end
@@ -109,18 +132,7 @@ void RemovalWindow::show(const std::function<void(RemovalProgress&)>& removal) {
     GdiObject white(pCreateSolidBrush(RGB(255, 255, 255)));
 
     HINSTANCE module = pGetModuleHandleW(nullptr);
-    HICON icon = pLoadIconW(module, MAKEINTRESOURCEW(1));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_NOCLOSE;
-    wc.lpfnWndProc = wndProc;
-    wc.hInstance = module;
-    wc.hIcon = icon;
-    wc.hIconSm = icon;
-    wc.hCursor = pLoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = static_cast<HBRUSH>(white.get());
-    wc.lpszClassName = kClassName;
-    pRegisterClassExW(&wc);
+    registerWindowClass(kClassName, wndProc, static_cast<HBRUSH>(white.get()), CS_NOCLOSE);  // no Close anywhere
 
     View view;
     view.font = static_cast<HFONT>(font.get());
@@ -142,24 +154,11 @@ void RemovalWindow::show(const std::function<void(RemovalProgress&)>& removal) {
     showStatus(view, RemovalStatus{});
     pShowWindow(view.window, SW_SHOW);
 
-    HWND target = view.window;
-    Mailbox& mailbox = view.mailbox;
-    RemovalMeter meter(
-        [target, &mailbox](const RemovalStatus& status) {
-            bool post = false;
-            {
-                std::lock_guard<Monitor> hold(mailbox.lock);
-                mailbox.status = status;
-                post = !mailbox.posted;
-                mailbox.posted = true;
-            }
-            if (post) pPostMessageW(target, kStatusMessage, 0, 0);
-        },
-        [] { return uint64_t(::GetTickCount64()); });
+    WindowMeter meter(view);
     WorkerThread worker([&] {
         removal(meter);
         meter.finished();
-        pPostMessageW(target, kEndedMessage, 0, 0);
+        pPostMessageW(view.window, kEndedMessage, 0, 0);
     });
 
     MSG msg;

@@ -28,6 +28,22 @@ HWND makeControl(HWND parent, int32_t dpi, const char* className, const std::str
     return h;
 }
 
+void registerWindowClass(LPCWSTR className, WNDPROC procedure, HBRUSH background, UINT style) {
+    HINSTANCE module = pGetModuleHandleW(nullptr);
+    HICON icon = pLoadIconW(module, MAKEINTRESOURCEW(1));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = module;
+    wc.hIcon = icon;
+    wc.hIconSm = icon;
+    wc.hCursor = pLoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = background;
+    wc.lpszClassName = className;
+    pRegisterClassExW(&wc);
+}
+
 HWND makeCentredWindow(DWORD exStyle, LPCWSTR className, const std::string& title, DWORD style, int32_t clientWidth,
                        int32_t clientHeight, int32_t dpi, HINSTANCE module) {
     RECT r{0, 0, wizard_layout::px(clientWidth, dpi), wizard_layout::px(clientHeight, dpi)};

@@ -22,6 +22,9 @@ HFONT makeFont(int32_t points, int weight, int32_t dpi);
 // control that can be typed into gets the sunken edge.
 HWND makeControl(HWND parent, int32_t dpi, const char* className, const std::string& text, uint32_t style, int32_t x,
                  int32_t y, int32_t cx, int32_t cy, int id, HFONT font);
+// Registers a class of the program's top-level windows: the product's icon
+// (icon group 1) large and small, the arrow cursor, background.
+void registerWindowClass(LPCWSTR className, WNDPROC procedure, HBRUSH background, UINT style);
 // A top-level window whose client area is clientWidth × clientHeight at 96
 // DPI, scaled to dpi, centred on the primary screen.
 HWND makeCentredWindow(DWORD exStyle, LPCWSTR className, const std::string& title, DWORD style, int32_t clientWidth,

@@ -234,17 +234,7 @@ void runWizard(Platform& os, std::span<const uint8_t> payload) {
     wiz.white = pCreateSolidBrush(RGB(255, 255, 255));
 
     HINSTANCE module = pGetModuleHandleW(nullptr);
-    HICON icon = pLoadIconW(module, MAKEINTRESOURCEW(1));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = wndProc;
-    wc.hInstance = module;
-    wc.hIcon = icon;
-    wc.hIconSm = icon;
-    wc.hCursor = pLoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = wiz.white;
-    wc.lpszClassName = L"VantrelSetup";
-    pRegisterClassExW(&wc);
+    registerWindowClass(L"VantrelSetup", wndProc, wiz.white, 0);
 
     wiz.dir = defaultDir(os);
     wiz.update = !installed(os).empty();

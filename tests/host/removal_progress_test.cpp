@@ -37,8 +37,12 @@ public:
     uint64_t clock = 0;
     void show(const std::function<void(RemovalProgress&)>& removal) override {
         ++shows;
-        RemovalMeter meter([this](const RemovalStatus& s) { told.push_back({s, clock}); },
-                           [this] { return clock += 10; });
+        struct Meter : RemovalMeter {
+            explicit Meter(RecordingScreen& screen) : screen(screen) {}
+            void tell(const RemovalStatus& s) override { screen.told.push_back({s, screen.clock}); }
+            uint64_t nowMs() override { return screen.clock += 10; }
+            RecordingScreen& screen;
+        } meter(*this);
         removal(meter);
         meter.finished();
     }
