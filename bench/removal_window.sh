@@ -33,9 +33,9 @@ outcome_box() { xdotool search --name '^Vantrel$' 2>/dev/null | grep -vxF -e "${
 # CPU seconds (user and system) of a process so far; this prefix's wineserver
 # does every unlink, so its time counts too. The machine is shared: CPU time
 # says what the removal cost where wall-clock time also says who else ran.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+ticks() { [ -n "$1" ] && awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 server=""
-for p in $(pgrep -x wineserver); do
+for p in $(pgrep wineserver); do
   tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && server=$p
 done
 

@@ -161,6 +161,7 @@ void removeEmptyDirs(FileSystem& fs, const std::string& dir, RemovalProgress& pr
     if (!root || !root->isFolder || root->isLink) return;
     std::vector<std::string> folders;
     collectFolders(fs, dir, folders);
+    progress.sweeping(folders.size());
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         fs.removeOne(*it);
         progress.swept(*it);

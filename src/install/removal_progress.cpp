@@ -1,6 +1,5 @@
 #include "install/removal_progress.h"
 
-#include "core/file_names.h"
 #include "core/winpath.h"
 #include "install/removal.h"
 
@@ -9,24 +8,14 @@ namespace {
 
 RemovalProgress silent;
 
-// Counts, under folder and at any depth, the entries (a link as one, never
-// entered) and the folders other than links; folder itself is not counted.
-struct Count {
-    uint64_t entries = 0, folders = 0;
-};
-void countUnder(FileSystem& fs, const std::string& folder, const std::vector<std::string>& skipped, Count& count) {
+// Entries under folder at any depth; a link counts as one, never entered.
+uint64_t entriesUnder(FileSystem& fs, const std::string& folder) {
     auto entries = fs.list(folder);
-    if (!entries) return;
-    count.entries += entries->size();
-    for (const FolderEntry& e : *entries) {
-        if (!e.info.isFolder || e.info.isLink) continue;
-        std::string child = winpath::join({folder, e.name});
-        bool skip = false;
-        for (const std::string& tree : skipped) skip = skip || sameFileName(tree, child);
-        if (skip) continue;
-        ++count.folders;
-        countUnder(fs, child, skipped, count);
-    }
+    if (!entries) return 0;
+    uint64_t count = entries->size();
+    for (const FolderEntry& e : *entries)
+        if (e.info.isFolder && !e.info.isLink) count += entriesUnder(fs, winpath::join({folder, e.name}));
+    return count;
 }
 
 bool isRealFolder(FileSystem& fs, const std::string& path) {
@@ -45,24 +34,29 @@ void RemovalMeter::waitingForOther() { phase(RemovalPhase::WaitingForOther); }
 void RemovalMeter::planned(FileSystem& fs, const std::string& dir, const std::vector<OwnedPath>& paths) {
     paths_ = &paths;
     ends_.clear();
-    std::vector<std::string> trees;
+    // The folders that hold the list's files: a few hundred for thousands of
+    // files, and a release lists a folder's files together, so the search
+    // from the latest one is short.
+    std::vector<std::string> folders;
     uint64_t total = 0;
     for (const OwnedPath& owned : paths) {
-        Count tree;
-        if (owned.tree) trees.push_back(owned.path);
-        if (owned.tree && isRealFolder(fs, owned.path)) countUnder(fs, owned.path, {}, tree);
-        total += 1 + tree.entries;
+        uint64_t steps = 1;
+        if (owned.tree && isRealFolder(fs, owned.path)) steps += entriesUnder(fs, owned.path);
+        if (!owned.tree) {
+            std::string parent = winpath::parent(owned.path);
+            auto known = folders.rbegin();
+            while (known != folders.rend() && *known != parent) ++known;
+            if (known == folders.rend()) folders.push_back(std::move(parent));
+        }
+        total += steps;
         ends_.push_back(total);
     }
-    // The sweep looks at dir and every folder in it but those of the trees, gone by then.
-    Count sweep;
-    if (isRealFolder(fs, dir)) {
-        countUnder(fs, dir, trees, sweep);
-        total += 1 + sweep.folders;
-    }
+    sweepSteps_ = folders.size();
+    sweepStart_ = total;
+    sweepFolders_ = swept_ = 0;
     next_ = 0;
     status_.done = 0;
-    status_.total = total;
+    status_.total = total + sweepSteps_;
     path_ = dir;
     pathIsFile_ = false;
     phase(RemovalPhase::Removing);
@@ -82,10 +76,18 @@ void RemovalMeter::removed(const std::string& path) {
     advanceTo(status_.done + 1);
 }
 
+void RemovalMeter::sweeping(size_t folders) {
+    sweepFolders_ = folders;
+    swept_ = 0;
+    advanceTo(sweepStart_);
+}
+
 void RemovalMeter::swept(const std::string& folder) {
     path_ = folder;
     pathIsFile_ = false;
-    advanceTo(status_.done + 1);
+    ++swept_;
+    if (sweepFolders_ == 0) return advanceTo(status_.done + 1);
+    advanceTo(sweepStart_ + (swept_ >= sweepFolders_ ? sweepSteps_ : swept_ * sweepSteps_ / sweepFolders_));
 }
 
 void RemovalMeter::entering(const std::string& folder) {

@@ -25,7 +25,9 @@ public:
     virtual void planned(FileSystem&, const std::string& /*dir*/, const std::vector<OwnedPath>&) {}
     // One path of the list dealt with (removed, missing, or left where it resisted).
     virtual void removed(const std::string& /*path*/) {}
-    // One folder of the final sweep of empty folders dealt with.
+    // The final sweep of empty folders looks at this many folders now.
+    virtual void sweeping(size_t /*folders*/) {}
+    // One folder of that sweep dealt with.
     virtual void swept(const std::string& /*folder*/) {}
     // Inside a tree that goes (data, runtime): see TreeRemovalWatcher.
     void entering(const std::string&) override {}
@@ -52,15 +54,15 @@ struct RemovalStatus {
 
 // Counts the removal's steps and tells where it stands, never backwards.
 //
-// A step is one path of the list (a file, whether it was there or not), one
+// A step is one path of the list (a file, whether it was there or not) or one
 // entry inside a tree that goes with everything in it (data and runtime when
-// the user's data goes; the tree's own folder too), or one folder the final
-// sweep of empty folders looks at. The list's paths are known in advance; the
-// trees and the folders are counted by one walk of the installation folder
-// before the first removal (listing only, links never entered). The sweep may
-// meet fewer folders than counted (some went with a tree) and a tree fewer or
-// more entries than were counted: the count at each path of the list is made
-// exact again, never above the total, and the end fills the bar.
+// the user's data goes; the tree's own folder too), counted by a walk of that
+// tree before the first removal (listing only, links never entered). The
+// final sweep of empty folders gets as many steps as the list has folders to
+// hold its files; the folders it really looks at (the user's kept ones too,
+// known only once it starts) share them out evenly. A tree that holds fewer
+// or more entries than were counted is made exact again at the next path of
+// the list, never above the total, and the end fills the bar.
 //
 // Tells at most one status per 100 ms of nowMs while steps go on (a window
 // would gain nothing from more), and at once on every change of phase.
@@ -74,6 +76,7 @@ public:
     void waitingForOther() override;
     void planned(FileSystem& fs, const std::string& dir, const std::vector<OwnedPath>& paths) override;
     void removed(const std::string& path) override;
+    void sweeping(size_t folders) override;
     void swept(const std::string& folder) override;
     void entering(const std::string& folder) override;
     void dealtWith() override;
@@ -99,6 +102,8 @@ private:
     const std::vector<OwnedPath>* paths_ = nullptr;
     std::vector<uint64_t> ends_;
     size_t next_ = 0;
+    // The sweep's steps, where they start, and the folders it looks at.
+    uint64_t sweepSteps_ = 0, sweepStart_ = 0, sweepFolders_ = 0, swept_ = 0;
     // The folder the status names: the parent of path_ when it is a file.
     std::string path_;
     bool pathIsFile_ = false;

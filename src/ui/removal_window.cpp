@@ -38,8 +38,7 @@ struct View {
     HBRUSH white = nullptr;
     int32_t folderWidth = 0;  // pixels the folder line may fill
     Mailbox mailbox;
-    bool shownAny = false;
-    RemovalStatus shown;
+    RemovalStatus shown{RemovalPhase::Done, 0, ~uint64_t(0), {}};  // unlike any status told
     bool ended = false;
 };
 
@@ -48,20 +47,19 @@ struct View {
 View* current = nullptr;
 
 void showStatus(View& view, const RemovalStatus& status) {
-    if (!view.shownAny || status.phase != view.shown.phase) setText(view.state, layout::stateText(status.phase));
-    if (!view.shownAny || status.done != view.shown.done || status.total != view.shown.total) {
+    if (status.phase != view.shown.phase) setText(view.state, layout::stateText(status.phase));
+    if (status.done != view.shown.done || status.total != view.shown.total) {
         layout::BarState bar = layout::barState(status);
         pSendMessageW(view.bar, PBM_SETRANGE32, 0, bar.range);
         pSendMessageW(view.bar, PBM_SETPOS, WPARAM(bar.position), 0);
     }
-    if (!view.shownAny || status.folder != view.shown.folder) {
+    if (status.folder != view.shown.folder) {
         std::string line = withTextMeasure(view.window, view.font, [&](const TextMeasure& measure) {
             return layout::folderLine(status.folder, view.folderWidth, measure);
         });
         setText(view.folder, line);
     }
     view.shown = status;
-    view.shownAny = true;
 }
 
 void takeStatus(View& view) {
@@ -99,11 +97,8 @@ private:
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CLOSE:  // Alt+F4 among others: the removal goes on to its end
+        case WM_CLOSE:  // Alt+F4 and the system menu's Close come here: the removal goes on to its end
             return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
-            break;
         case WM_CTLCOLORSTATIC:
             pSetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
             return reinterpret_cast<LRESULT>(current ? current->white : nullptr);
