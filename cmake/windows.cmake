@@ -91,7 +91,9 @@ set_source_files_properties(${setup_rc} PROPERTIES
 
 add_library(vantrel_ui STATIC
   src/ui/bindings.cpp
+  src/ui/removal_window.cpp
   src/ui/text_calls.cpp
+  src/ui/window_kit.cpp
   src/ui/wizard_window.cpp)
 target_link_libraries(vantrel_ui PUBLIC vantrel_wizard vantrel_win32)
 

@@ -8,6 +8,7 @@
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
 #include "ui/message_boxes_win32.h"
+#include "ui/removal_window.h"
 #include "ui/wizard_window.h"
 
 namespace {
@@ -40,7 +41,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     cleanTempCopies(os);
     if (flag(args, "--uninstall-run")) {
-        uninstallRun(os, boxes, win32::embeddedPayload(), args);
+        ui::RemovalWindow window;
+        uninstallRun(os, boxes, win32::embeddedPayload(), args, window);
         return 0;
     }
     if (flag(args, "--uninstall")) {

@@ -74,7 +74,7 @@ struct Removal {
 
 // Everything the copy does to the installation, under the operation lock.
 Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t starter, const std::string& dir,
-                       bool keep, bool quiet, Removal& removal) {
+                       bool keep, bool quiet, Removal& removal, RemovalProgress& progress) {
     removal.ran = true;
     // Lock, then signal, then wait: the starter waits for the signal and this
     // copy for the starter, so the other order would wait on itself.
@@ -86,7 +86,7 @@ Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t 
     // may have put another release in place than the one it was copied from.
     const std::vector<RelativeName> own = archiveFiles(payload);
     const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
-    Status err = uninstall(os, shipped, dir, keep);
+    Status err = uninstall(os, shipped, dir, keep, progress);
     // Only a report needs it; a quiet removal shows none.
     if (!err && !quiet) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
     return err;
@@ -159,6 +159,12 @@ void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
 }
 
 void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args) {
+    UnseenRemoval unseen;
+    uninstallRun(os, boxes, payload, args, unseen);
+}
+
+void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args,
+                  RemovalScreen& screen) {
     const long long pid = parseDecimal(value(args, "--wait"));
     const uint32_t starter = pid > 0 && pid <= 0xFFFFFFFFLL ? uint32_t(pid) : 0;
     const std::string typed = value(args, "--dir");
@@ -171,8 +177,18 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
     const std::string dir = isNamedOnlyInExtendedForm(canonical) ? std::string() : canonical;
     Removal removal;
     // The lock is released before any box: a box nobody answers must not hold up an install.
-    removal.err = whileHoldingOperationLock(
-        os, nullptr, [&] { return removeUnderLock(os, payload, starter, dir, keep, quiet, removal); });
+    auto remove = [&](RemovalProgress& progress) {
+        progress.preparing();
+        removal.err = whileHoldingOperationLock(
+            os, [&] { progress.waitingForOther(); },
+            [&] {
+                progress.preparing();
+                return removeUnderLock(os, payload, starter, dir, keep, quiet, removal, progress);
+            });
+    };
+    // Shown from the first wait to the end of the removal; the quiet one shows nothing.
+    UnseenRemoval unseen;
+    (quiet ? static_cast<RemovalScreen&>(unseen) : screen).show(remove);
     if (quiet) return;
     if (!removal.ran || removal.refused) {
         std::string why = removal.refused

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/args.h"
+#include "install/removal_progress.h"
 #include "os/message_boxes.h"
 #include "os/platform.h"
 
@@ -12,7 +13,11 @@ namespace vantrel {
 
 // --uninstall: find the installation, ask, copy self to the temporary folder, start the copy.
 void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args);
-// --uninstall-run: wait for the starter, remove, report.
+// --uninstall-run: wait for the starter, remove, report. Unless quiet, the
+// removal runs behind screen, which shows it from the first wait to its end.
+void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args,
+                  RemovalScreen& screen);
+// The same with nothing shown while the removal runs.
 void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args);
 // Deletes temporary copies left by earlier removals, sparing the running program's file.
 void cleanTempCopies(Platform& os);

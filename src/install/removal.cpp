@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <span>
 
 #include "core/text.h"
 #include "core/winpath.h"
@@ -149,33 +150,36 @@ void unregister(Platform& os) {
 
 }  // namespace
 
-Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData) {
+Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+                 RemovalProgress& progress) {
     // Only a hand-typed command line gets here with such a folder; removing a
     // drive's or the working folder's content would lose data.
     if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
     stopRunning(os, dir);
-    std::vector<OwnedPath> owned = ownedEntries(shipped, dir, keepData, setupCopiesIn(os.fs, dir));
+    const std::vector<OwnedPath> owned = ownedEntries(shipped, dir, keepData, setupCopiesIn(os.fs, dir));
+    progress.planned(os.fs, dir, owned);
     // uninstall.exe, the last of them, is what the registration starts: it
     // goes only once nothing else of the installation is left, right before
     // the registration, so that running the uninstall again finishes the job
     // wherever this one stops.
-    const OwnedPath uninstaller = std::move(owned.back());
-    owned.pop_back();
+    const OwnedPath& uninstaller = owned.back();
     std::vector<std::string> failed;
     bool programFileStayed = false;  // the user's data that stays is no reason to keep the installation
     LinkedFolders linked(os.fs);
-    for (const auto& [path, tree, name] : owned) {
+    for (const auto& [path, tree, name] : std::span(owned).first(owned.size() - 1)) {
         const std::string& rel = name.text();
         // Once a program file stayed, the lists that name it stay with it.
         if (programFileStayed && setupCopyKind(rel)) continue;
         if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
         // What lies behind a link or junction belongs to wherever it points.
         if (linked.anyBetween(dir, path)) continue;
-        if (!(tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path))) continue;
+        const bool stayed = (tree ? os.fs.removeAll(path, &progress) : removeFileEntry(os.fs, path)).has_value();
+        progress.removed(path);
+        if (!stayed) continue;
         failed.push_back(rel);
         programFileStayed = programFileStayed || !isUserOwned(name);
     }
-    removeEmptyDirs(os.fs, dir);  // dir itself stays while uninstall.exe does
+    removeEmptyDirs(os.fs, dir, progress);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
     std::erase_if(left, [](const std::string& rel) { return setupCopyKind(rel) == SetupCopy::Installed; });
     if (!programFileStayed && left.empty()) {
@@ -187,6 +191,7 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
             os.fs.removeOne(dir);  // empty now, unless the user's data stays in it
         }
     }
+    progress.removed(uninstaller.path);
     if (failed.empty()) return std::nullopt;
     return makeError("не удалось удалить: " + namesForReport(std::move(failed)));
 }
@@ -201,12 +206,16 @@ std::string namesForReport(std::vector<std::string> names) {
     return joined;
 }
 
-void removeEmptyDirs(FileSystem& fs, const std::string& dir) {
+void removeEmptyDirs(FileSystem& fs, const std::string& dir, RemovalProgress& progress) {
     auto root = fs.stat(dir);
     if (!root || !root->isFolder || root->isLink) return;
     std::vector<std::string> folders;
     collectFolders(fs, dir, folders);
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs.removeOne(*it);
+    progress.sweeping(folders.size());
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        fs.removeOne(*it);
+        progress.swept(*it);
+    }
 }
 
 double dataSizeGB(FileSystem& fs, const std::string& dir) {

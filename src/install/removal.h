@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/names.h"
+#include "install/removal_progress.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -33,13 +34,14 @@ bool isRemovableFolder(const std::string& dir);
 // Stops the application, removes the owned paths, sweeps empty folders, and
 // once no program file is left deletes the shortcuts and the uninstall entry;
 // the error names what stayed. shipped is the releases' file list (see
-// filesToRemove), payload an archive's.
-Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData);
+// filesToRemove), payload an archive's. progress hears of each step.
+Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+                 RemovalProgress& progress = silentRemovalProgress());
 Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool keepData);
 // Names for a report: the first five joined with ", ", then "…" when there were more.
 std::string namesForReport(std::vector<std::string> names);
 // Removes every empty folder under dir, dir included, from the bottom up.
-void removeEmptyDirs(FileSystem& fs, const std::string& dir);
+void removeEmptyDirs(FileSystem& fs, const std::string& dir, RemovalProgress& progress = silentRemovalProgress());
 // Size of dir\data and dir\runtime in units of 2^30 bytes.
 double dataSizeGB(FileSystem& fs, const std::string& dir);
 void deleteUninstallKey(Registry& registry);

@@ -47,6 +47,16 @@ public:
     virtual Result<size_t> read(uint8_t* buffer, size_t capacity) = 0;
 };
 
+// Told what a tree removal is doing while it runs.
+class TreeRemovalWatcher {
+public:
+    virtual ~TreeRemovalWatcher() = default;
+    // Its content goes now (the folder's path in the form the removal was given).
+    virtual void entering(const std::string& folder) = 0;
+    // One entry under the tree, or the tree's own path, dealt with.
+    virtual void dealtWith() = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -80,7 +90,10 @@ public:
     // Removes a path with everything under it, read-only files and folders too;
     // a link is removed, never entered.
     // A missing path counts as removed; fails when anything at the path remains.
-    virtual Status removeAll(const std::string& path) = 0;
+    // The watcher, when given, hears of every folder entered and every entry
+    // dealt with (removed or not), so that a long removal can show how far it is.
+    virtual Status removeAll(const std::string& path, TreeRemovalWatcher* watcher) = 0;
+    Status removeAll(const std::string& path) { return removeAll(path, nullptr); }
 };
 
 }  // namespace vantrel

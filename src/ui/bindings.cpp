@@ -42,6 +42,7 @@ VANTREL_BIND(gdi32, SelectObject);
 VANTREL_BIND(gdi32, GetTextExtentPoint32W);
 VANTREL_BIND(gdi32, CreateFontW);
 VANTREL_BIND(gdi32, CreateSolidBrush);
+VANTREL_BIND(gdi32, DeleteObject);
 VANTREL_BIND(gdi32, SetBkMode);
 VANTREL_BIND(gdi32, SetTextColor);
 

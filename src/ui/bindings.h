@@ -59,6 +59,7 @@ extern Procedure<HFONT WINAPI(int, int, int, int, int, DWORD, DWORD, DWORD, DWOR
                               LPCWSTR)>
     pCreateFontW;
 extern Procedure<HBRUSH WINAPI(COLORREF)> pCreateSolidBrush;
+extern Procedure<BOOL WINAPI(HGDIOBJ)> pDeleteObject;
 extern Procedure<int WINAPI(HDC, int)> pSetBkMode;
 extern Procedure<COLORREF WINAPI(HDC, COLORREF)> pSetTextColor;
 

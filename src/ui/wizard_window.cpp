@@ -13,6 +13,7 @@
 #include "ui/device_context.h"
 #include "ui/message_boxes_win32.h"
 #include "ui/text_calls.h"
+#include "ui/window_kit.h"
 #include "ui/wizard_state.h"
 #include "wizard/decisions.h"
 #include "wizard/install_task.h"
@@ -41,27 +42,12 @@ int32_t px(int32_t v) { return layout::px(v, wiz.dpi); }
 
 HWND ctl(const char* className, const std::string& text, uint32_t style, int32_t x, int32_t y, int32_t cx,
          int32_t cy, int id, HFONT font) {
-    DWORD exStyle = (std::string(className) == "EDIT" && !(style & ES_READONLY)) ? WS_EX_CLIENTEDGE : 0;
-    u16 wideClass(className), wideText(text);
-    HWND h = pCreateWindowExW(exStyle, wideClass, wideText, style | WS_CHILD | WS_VISIBLE, px(x), px(y), px(cx),
-                              px(cy), wiz.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    pSendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), 1);
-    return h;
+    return makeControl(wiz.hwnd, wiz.dpi, className, text, style, x, y, cx, cy, id, font);
 }
 
-// Runs work with a measure of text widths in font, on the window's device context.
 template <typename Work>
 auto withTextMeasure(HFONT font, Work work) {
-    WindowDc owned = windowDc(wiz.hwnd);
-    HDC dc = owned.get().dc;
-    HGDIOBJ old = pSelectObject(dc, font);
-    auto result = work(TextMeasure([dc](const std::u16string& candidate) {
-        SIZE size{0, 0};
-        pGetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(candidate.c_str()), int(candidate.size()), &size);
-        return int32_t(size.cx);
-    }));
-    pSelectObject(dc, old);
-    return result;
+    return ui::withTextMeasure(wiz.hwnd, font, work);
 }
 
 std::string wrap(const std::string& text, HFONT font, int32_t width) {
@@ -134,21 +120,9 @@ void begin() {
     WorkerThread([folder = *folder, desktop, hwnd = wiz.hwnd] { installTask(folder, desktop, hwnd); }).detach();
 }
 
-// Keys pressed while the page was busy may still wait in the queue: the
-// task's progress messages are posted, and the system hands a thread its
-// posted messages before its keyboard input, binding the keys to whichever
-// window has the focus when they are read. Left there, an Enter or Escape
-// typed during the install would answer the outcome box the moment it
-// appears, unseen.
-void dropKeysTypedWhileBusy() {
-    MSG msg;
-    while (pPeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
-}
-
 void finish() {
     wiz.busy = false;
-    dropKeysTypedWhileBusy();
+    dropQueuedKeys();  // an Enter or Escape typed during the install must not answer the outcome box
     if (wiz.err) {
         setText(wiz.state, "Ошибка");
         finishInstall(*session.os, session.boxes, wiz.err, false, wiz.dir);
@@ -244,12 +218,6 @@ void createControls() {
     }
 }
 
-HFONT makeFont(int32_t points, int weight) {
-    return pCreateFontW(layout::fontHeight(points, wiz.dpi), 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        L"Segoe UI");
-}
-
 }  // namespace
 
 void runWizard(Platform& os, std::span<const uint8_t> payload) {
@@ -260,37 +228,19 @@ void runWizard(Platform& os, std::span<const uint8_t> payload) {
     INITCOMMONCONTROLSEX controls{8, 0xFFFF};
     pInitCommonControlsEx(&controls);
     pCoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    wiz.dpi = 96;
-    if (pGetDpiForSystem.present())
-        if (UINT dpi = pGetDpiForSystem()) wiz.dpi = int32_t(dpi);
-    wiz.font = makeFont(9, 400);
-    wiz.bold = makeFont(13, 600);
+    wiz.dpi = systemDpi();
+    wiz.font = makeFont(9, 400, wiz.dpi);
+    wiz.bold = makeFont(13, 600, wiz.dpi);
     wiz.white = pCreateSolidBrush(RGB(255, 255, 255));
 
     HINSTANCE module = pGetModuleHandleW(nullptr);
-    HICON icon = pLoadIconW(module, MAKEINTRESOURCEW(1));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = wndProc;
-    wc.hInstance = module;
-    wc.hIcon = icon;
-    wc.hIconSm = icon;
-    wc.hCursor = pLoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = wiz.white;
-    wc.lpszClassName = L"VantrelSetup";
-    pRegisterClassExW(&wc);
+    registerWindowClass(L"VantrelSetup", wndProc, wiz.white, 0);
 
     wiz.dir = defaultDir(os);
     wiz.update = !installed(os).empty();
 
-    RECT r{0, 0, px(layout::kClientWidth), px(layout::kClientHeight)};
-    pAdjustWindowRectEx(&r, layout::kWindowStyle, FALSE, 0);
-    int32_t w = r.right - r.left, h = r.bottom - r.top;
-    int32_t x = layout::centred(pGetSystemMetrics(SM_CXSCREEN), w);
-    int32_t y = layout::centred(pGetSystemMetrics(SM_CYSCREEN), h);
-    u16 title(layout::windowTitle(wiz.update));
-    wiz.hwnd = pCreateWindowExW(0, L"VantrelSetup", title, layout::kWindowStyle, x, y, w, h, nullptr, nullptr, module,
-                                nullptr);
+    wiz.hwnd = makeCentredWindow(0, L"VantrelSetup", layout::windowTitle(wiz.update), layout::kWindowStyle,
+                                 layout::kClientWidth, layout::kClientHeight, wiz.dpi, module);
     createControls();
     updateFree();
     pShowWindow(wiz.hwnd, SW_SHOW);

@@ -299,16 +299,19 @@ Status FakeFileSystem::setReadOnly(const std::string& path, bool readOnly) {
     return std::nullopt;
 }
 
-Status FakeFileSystem::removeAll(const std::string& path) {
+Status FakeFileSystem::removeAll(const std::string& path, TreeRemovalWatcher* watcher) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
-    if (n->folder && !n->link)
+    if (n->folder && !n->link) {
+        if (watcher) watcher->entering(path);
         for (auto& k : childrenKeys(at(path))) {
             const std::string child = nodes_[k].path;  // a copy: removing the child frees its node
-            removeAll(child);
+            removeAll(child, watcher);
         }
+    }
     removeOne(path);
+    if (watcher) watcher->dealtWith();
     return node(path) ? Status{Error{"не удалось удалить полностью"}} : Status{};
 }
 

@@ -63,7 +63,8 @@ public:
     Status removeFile(const std::string& path) override;
     Status renameFile(const std::string& from, const std::string& to) override;
     Status setReadOnly(const std::string& path, bool readOnly) override;
-    Status removeAll(const std::string& path) override;
+    using FileSystem::removeAll;
+    Status removeAll(const std::string& path, TreeRemovalWatcher* watcher) override;
     std::optional<std::string> longName(const std::string& path) override;
 
     static std::string key(const std::string& path);

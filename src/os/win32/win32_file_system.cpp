@@ -108,12 +108,13 @@ bool removeSingle(const std::wstring& w, DWORD attributes) {
 }
 
 // Depth first; an entry that resists does not stop its siblings.
-void removeTree(const std::wstring& w) {
+void removeTree(const std::wstring& w, TreeRemovalWatcher* watcher) {
     DWORD attributes = ::GetFileAttributesW(w.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
     bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
     if (folder && !link) {
+        if (watcher) watcher->entering(winpath::ordinaryPath(narrow(w)));
         WIN32_FIND_DATAW data;
         FindHandle find(::FindFirstFileExW((w + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                            nullptr, 0));
@@ -121,11 +122,12 @@ void removeTree(const std::wstring& w) {
             do {
                 std::wstring name = data.cFileName;
                 if (name == L"." || name == L"..") continue;
-                removeTree(w + L"\\" + name);
+                removeTree(w + L"\\" + name, watcher);
             } while (::FindNextFileW(find.get(), &data));
         }
     }
     removeSingle(w, attributes);
+    if (watcher) watcher->dealtWith();
 }
 
 }  // namespace
@@ -231,9 +233,9 @@ Status Win32FileSystem::setReadOnly(const std::string& path, bool readOnly) {
     return lastError();
 }
 
-Status Win32FileSystem::removeAll(const std::string& path) {
+Status Win32FileSystem::removeAll(const std::string& path, TreeRemovalWatcher* watcher) {
     std::wstring w = systemPath(path);
-    removeTree(w);
+    removeTree(w, watcher);
     if (::GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return Error{"не удалось удалить полностью"};
 }

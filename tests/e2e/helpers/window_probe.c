@@ -1,7 +1,9 @@
 /* window_probe TITLE: prints what a user sees of a top-level window, one line
-   per child control in creation order: "ID ENABLED TEXT", then "focus ID" for
-   the control that has the keyboard focus (0 when none has it). UTF-8. */
+   per child control in creation order: "ID ENABLED TEXT", and after a
+   progress bar's line "bar POSITION MAXIMUM"; then "focus ID" for the control
+   that has the keyboard focus (0 when none has it). UTF-8. */
 #include <windows.h>
+#include <commctrl.h>
 #include <stdio.h>
 
 static void printUtf8(const wchar_t* text) {
@@ -26,6 +28,11 @@ int wmain(int argc, wchar_t** argv) {
         printf("%d %d ", GetDlgCtrlID(child), IsWindowEnabled(child) ? 1 : 0);
         printUtf8(text);
         printf("\n");
+        wchar_t className[64] = {0};
+        GetClassNameW(child, className, 64);
+        if (lstrcmpiW(className, L"msctls_progress32") == 0)
+            printf("bar %d %d\n", (int)SendMessageW(child, PBM_GETPOS, 0, 0),
+                   (int)SendMessageW(child, PBM_GETRANGE, FALSE, 0));
     }
     GUITHREADINFO info;
     ZeroMemory(&info, sizeof info);
