@@ -1,7 +1,10 @@
 #pragma once
 // How one file of the payload reaches its name. Whatever the road, a file the
 // previous release had is only ever replaced by a complete copy, and a file
-// the install did not create is never truncated.
+// the install did not create is never written, truncated or moved: every file
+// is written under a name this run has just created exclusively, and what
+// stood at that name (a hard link, a symbolic link, a folder) is removed as
+// itself, never followed, or left alone for a free name.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +14,8 @@
 
 namespace vantrel {
 
-// Every replaced file is written under its name plus this suffix, then moved over its name.
+// Every replaced file is written under its name plus this suffix, then moved
+// over its name. Should that name stay taken, NAME.1.new, NAME.2.new and so on.
 inline constexpr const char* kWritingSuffix = ".new";
 
 // Writes a file's whole content; may run more than once.
@@ -65,6 +69,10 @@ Result<WrittenFile> prepareFile(FileSystem& fs, const std::string& dst, const Wr
 // Puts a prepared file in place. For a default, a dst that is taken
 // meanwhile counts as done: the user's file stays and the default goes.
 Status commitFile(FileSystem& fs, WrittenFile& written, const std::string& dst, const WritePlan& plan);
+// Creates path exclusively for a file of the installation's own (a temporary,
+// a probe): whatever stands there is removed as itself first, a link never
+// followed; fails when it stays.
+Result<std::unique_ptr<OutputFile>> createOwnFile(FileSystem& fs, const std::string& path);
 // Whether the file at path holds exactly what fill writes. A file that cannot
 // be read (held open without sharing) counts as different.
 bool holdsContent(FileSystem& fs, const std::string& path, const FillFunc& fill);

@@ -14,6 +14,7 @@
 #include "install/processes.h"
 #include "install/product.h"
 #include "install/shortcuts.h"
+#include "install/stale_temporaries.h"
 
 namespace vantrel {
 namespace {
@@ -128,6 +129,7 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
         if (linked.anyBetween(dir, path)) continue;
         if (tree ? os.fs.removeAll(path) : removeFileEntry(os.fs, path)) failed.push_back(rel);
     }
+    removeStaleTemporaries(os.fs, dir, shipped);
     removeEmptyDirs(os.fs, dir);
     // The registration belongs to the recorded installation: it goes with this
     // folder only, or when the recorded one is gone too; a copied folder or an

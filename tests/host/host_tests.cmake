@@ -16,6 +16,7 @@ set(host_test_sources
   removal_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp
+  what_stands_test.cpp
   write_only_changes_test.cpp
   wizard_test.cpp
   shortcuts_test.cpp

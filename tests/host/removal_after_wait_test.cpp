@@ -142,10 +142,11 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
         {"uninstall.exe not a setup of ours",
          [](Machine& m) {
              m.fs.node(kUninstaller)->running = false;
-             m.fs.node(kUninstaller)->data = "another program";
+             m.fs.node(kUninstaller)->data() = "another program";
          },
          {},
          "Vantrel удалена."},
+        // The interrupted write's temporary is the installation's own: it goes.
         {"a dropped file the update could not remove, and an interrupted write",
          [](Machine& m) {
              ASSERT_FALSE(m.installAs(kR2));
@@ -153,8 +154,8 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
              m.fs.addFile("C:\\V\\a.txt.new", "half");
              m.fs.addFile("C:\\V\\notes\\mine.txt", "the user's own");
          },
-         {"C:\\V\\a.txt.new", "C:\\V\\lib", "C:\\V\\lib\\old.dll", "C:\\V\\notes", "C:\\V\\notes\\mine.txt"},
-         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: a.txt.new, lib\\old.dll\n\n"
+         {"C:\\V\\lib", "C:\\V\\lib\\old.dll", "C:\\V\\notes", "C:\\V\\notes\\mine.txt"},
+         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: lib\\old.dll\n\n"
          "Удалите их вручную."},
     };
     for (const Case& c : cases) {

@@ -128,12 +128,32 @@ void removeTree(const std::wstring& w) {
     removeSingle(w, attributes);
 }
 
+// Whether something the attribute calls did not see stands at the name: a
+// symbolic link whose target is away. Windows reports such a link itself;
+// Wine looks through every link, reads a dangling one as nothing, and leaves
+// it out of folder listings, but an exclusive create collides with it there
+// as here. The probe is made only where the name reads as missing in an
+// existing folder, and vanishes with its handle (delete on close).
+bool unseenLinkStands(const std::wstring& name) {
+    FileHandle probe(::CreateFileW(name.c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                   nullptr));
+    if (probe) return false;
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
 }  // namespace
 
 std::optional<FileInfo> Win32FileSystem::stat(const std::string& path) {
+    const std::wstring name = systemPath(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    return infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+    if (::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data))
+        return infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND || !unseenLinkStands(name)) return std::nullopt;
+    FileInfo link;
+    link.isLink = true;
+    return link;
 }
 
 Status Win32FileSystem::makeFolders(const std::string& path) {
