@@ -147,10 +147,12 @@ Status commitFile(FileSystem& fs, WrittenFile& written, const std::string& dst, 
         case WriteMode::DefaultWhereFree: {
             Status err = written.file->moveOntoFree(dst);
             if (!err) return std::nullopt;
-            if (!fs.stat(dst)) return err;
-            written.file->close();  // the user's file came first: it stays, the default goes
+            // The default goes either way, so that a retry leaves no
+            // temporary among the user's files; a user's file that came first
+            // makes that a success: it stays.
+            written.file->close();
             fs.removeOne(written.temporary);
-            return std::nullopt;
+            return fs.stat(dst) ? Status{} : err;
         }
         case WriteMode::Replace:
             break;

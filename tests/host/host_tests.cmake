@@ -14,6 +14,7 @@ set(host_test_sources
   processes_test.cpp
   removal_after_wait_test.cpp
   removal_test.cpp
+  running_uninstaller_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp
   what_stands_test.cpp

@@ -63,6 +63,16 @@ bool hostLink(const std::string& path, const std::string& target) {
                      [&] { return isLink(path); });
 }
 
+// A symbolic link to a file, there or not, made by the host's ln: Wine sees it
+// through the attribute calls only by its target, so it is awaited through
+// the file system under test, whose look meets a link whose target is away.
+bool hostFileLink(win32::Win32FileSystem& fs, const std::string& path, const std::string& target) {
+    const std::string from = unixPath(target), to = unixPath(path);
+    if (from.empty() || to.empty()) return false;
+    return runOnHost(L"\\\\?\\unix\\bin\\ln", L"ln -s \"" + wide(from) + L"\" \"" + wide(to) + L"\"",
+                     [&] { return fs.stat(path).has_value(); });
+}
+
 // What Windows calls cannot remove under Wine: a host link.
 void removeOnHost(const std::string& path) {
     const std::string where = unixPath(path);
@@ -129,6 +139,25 @@ public:
                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
         if (isLink(path)) return true;
         whyNot = "this system lets no unprivileged program make a symbolic link (developer mode is off)";
+        return false;
+    }
+
+    bool fileLink(const std::string& path, const std::string& target, std::string& whyNot) {
+        if (wine_) {
+            if (hostFileLink(fs_, path, target)) return true;
+            whyNot = "the host's /bin/ln could not be run";
+            return false;
+        }
+        ::CreateSymbolicLinkW(wide(path).c_str(), wide(target).c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+        if (isLink(path)) return true;
+        whyNot = "this system lets no unprivileged program make a symbolic link (developer mode is off)";
+        return false;
+    }
+
+    // Any program may make one, on Windows as under Wine.
+    bool hardLink(const std::string& path, const std::string& existing, std::string& whyNot) {
+        if (::CreateHardLinkW(wide(path).c_str(), wide(existing).c_str(), nullptr)) return true;
+        whyNot = "the file system makes no hard link here";
         return false;
     }
 
