@@ -177,7 +177,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         // A temporary an earlier failed run left beside the file goes, whatever
         // road the file takes: the folder's listing shows it, no call per file.
         if (target.standing(winpath::lastElement(dst) + kWritingSuffix) && isStaleTemporary(name, shippedWriting))
-            os.fs.removeOne(dst + kWritingSuffix);
+            removeOwnTemporary(os.fs, dst + kWritingSuffix);
         FileJob job;
         job.entry = i;
         job.rel = shownName(name);

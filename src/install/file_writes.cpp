@@ -35,9 +35,10 @@ struct Temporary {
 
 // A temporary for dst, created exclusively. ours: NAME.new is the
 // installation's own writing name (a file of the payload, uninstall.exe, a
-// copy of the setup), so what stands there is removed as itself first (a link
-// is never followed); a user's path leaves everything that stands untouched.
-// When NAME.new stays taken the next free name is used.
+// copy of the setup), so a file or an empty folder standing there is removed
+// as itself first; a user's path leaves everything that stands untouched.
+// When NAME.new stays taken (a link, a folder holding something, a user's
+// file) the next free name is used.
 Result<Temporary> createTemporary(FileSystem& fs, const std::string& dst, bool ours) {
     for (int attempt = 0;; ++attempt) {
         std::string tmp = temporaryName(dst, attempt);
@@ -90,10 +91,17 @@ private:
 
 }  // namespace
 
+bool removeOwnTemporary(FileSystem& fs, const std::string& path) {
+    auto info = fs.stat(path);
+    if (!info) return true;
+    if (info->isLink) return false;
+    return !fs.removeOne(path);
+}
+
 Result<std::unique_ptr<OutputFile>> createOwnFile(FileSystem& fs, const std::string& path) {
     auto out = fs.createNew(path);
-    if (!out && fs.stat(path) && !fs.removeOne(path)) return fs.createNew(path);
-    return out;
+    if (out || !fs.stat(path) || !removeOwnTemporary(fs, path)) return out;
+    return fs.createNew(path);
 }
 
 bool holdsContent(FileSystem& fs, const std::string& path, const FillFunc& fill) {

@@ -38,7 +38,7 @@ public:
             const std::string key = fileNameKey(child);
             if (e.info.isFolder && !e.info.isLink) folder(child);
             else if (endsIn(key, suffix_) && temporaries_.count(key.substr(0, key.size() - suffix_.size())))
-                fs_.removeOne(winpath::join({dir_, child}));
+                removeOwnTemporary(fs_, winpath::join({dir_, child}));
         }
     }
 

@@ -49,8 +49,8 @@ void plant(FakeMachine& m, Stands what, const std::string& at) {
 }
 
 // What stood at the temporary name, as it stood: a user's path keeps
-// everything, the installation's own writing name keeps only a folder that
-// holds something.
+// everything, the installation's own writing name keeps a link (which only
+// ever gets a free name beside it) and a folder that holds something.
 void expectAsItStood(FakeMachine& m, Stands what, const std::string& at, bool kept) {
     EXPECT_EQ(m.fs.read(kDoc), kDocBytes) << "the document behind it, byte for byte";
     switch (what) {
@@ -65,6 +65,10 @@ void expectAsItStood(FakeMachine& m, Stands what, const std::string& at, bool ke
             return;
         case Stands::Folder: EXPECT_EQ(m.fs.read(at + "\\mine.txt"), "mine"); return;
     }
+}
+
+bool keptAsOwn(Stands what) {
+    return what == Stands::SymbolicLink || what == Stands::DanglingLink || what == Stands::Folder;
 }
 
 // A payload file replaced by an update, uninstall.exe (or the uninstaller's
@@ -83,7 +87,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             auto result = extractAll(m.os, *archive, "C:\\V", [](int64_t, int64_t, const std::string&) {});
             ASSERT_FALSE(result.error) << result.error->text;
             EXPECT_EQ(m.fs.read("C:\\V\\app.txt"), "the new release");
-            expectAsItStood(m, s.what, "C:\\V\\app.txt.new", s.what == Stands::Folder);
+            expectAsItStood(m, s.what, "C:\\V\\app.txt.new", keptAsOwn(s.what));
         }
         {
             SCOPED_TRACE("uninstall.exe");
@@ -92,7 +96,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             plant(m, s.what, "C:\\V\\uninstall.exe.new");
             ASSERT_FALSE(copyFile(m.fs, m.self.exe, "C:\\V\\uninstall.exe"));
             EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "setup-binary");
-            expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.new", s.what == Stands::Folder);
+            expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.new", keptAsOwn(s.what));
             EXPECT_EQ(m.fs.read(m.self.exe), "setup-binary");
         }
         {
@@ -181,13 +185,16 @@ TEST(StaleTemporaries, GoWithTheNextInstallAndWithTheRemoval) {
 
     for (const std::string& path : leftovers) m.fs.addFile(path, "left by a failed run");
     m.fs.removeOne("C:\\V\\notes.txt.new");
-    m.fs.addFileLink("C:\\V\\lib\\same.dll.new", kDoc);
+    m.fs.removeOne("C:\\V\\lib\\SAME.DLL.NEW");
     m.fs.addFile(kDoc, kDocBytes);
+    m.fs.addFileLink("C:\\V\\lib\\same.dll.new", kDoc);  // never one of ours: it stays, as does its target
     ASSERT_FALSE(uninstall(m.os, testing::bytesOf(testing::zipOf(v2.files)), kDir, true));
-    for (const std::string& path : leftovers) EXPECT_FALSE(m.fs.exists(path)) << path;
+    for (const std::string& path : leftovers)
+        if (path != "C:\\V\\lib\\SAME.DLL.NEW") EXPECT_FALSE(m.fs.exists(path)) << path;
     EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
     EXPECT_EQ(m.fs.tree(kDir), (std::vector<std::string>{"C:\\V\\config", "C:\\V\\config\\settings.env",
-                                                          "C:\\V\\config\\settings.env.new"}));
+                                                          "C:\\V\\config\\settings.env.new", "C:\\V\\lib",
+                                                          "C:\\V\\lib\\same.dll.new"}));
 }
 
 // The user's path is theirs whatever stands there: a link, also one whose

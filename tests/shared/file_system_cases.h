@@ -39,9 +39,10 @@ enum class WineDifference {
     // Windows removes a junction or a symbolic link to a folder with
     // RemoveDirectoryW; Wine refuses it on a host link, the only kind it has.
     LinkStays,
-    // Windows reports a symbolic link to a file as itself; Wine's attribute
-    // calls look through it and report the file it points to.
-    FileLinkReadsAsItsTarget,
+    // Windows deletes a symbolic link to a file as itself; Wine deletes (and
+    // renames) the file it points to, and the link stays: the install never
+    // removes a link for that reason.
+    CallsOnAFileLinkReachItsTarget,
     // A link whose target is away: Windows lists it, refuses a move onto it
     // that may not replace, and removes it; Wine leaves it out of listings,
     // moves over it, and cannot remove it. Only an exclusive create meets it
@@ -57,8 +58,8 @@ inline const char* describe(WineDifference d) {
             return "run as root, creating over a read-only file truncates it (NTFS refuses it)";
         case WineDifference::LinkStays:
             return "RemoveDirectoryW leaves a host link to a folder (Windows removes a link that way)";
-        case WineDifference::FileLinkReadsAsItsTarget:
-            return "the attributes of a link to a file are its target's (Windows reports the link)";
+        case WineDifference::CallsOnAFileLinkReachItsTarget:
+            return "deleting a link to a file deletes its target and leaves the link (Windows deletes the link)";
         case WineDifference::DanglingLinkUnseen:
             return "a link whose target is away is not listed, is moved over and stays (Windows sees it)";
     }
@@ -482,19 +483,27 @@ TYPED_TEST_P(FileSystemCases, AHardLinkIsAnotherNameOfOneFile) {
     EXPECT_EQ(this->read(doc), "the user's document");
 }
 
-// A symbolic link to a file is removed as itself; what it points to stays.
-TYPED_TEST_P(FileSystemCases, ALinkToAFileIsRemovedAsItself) {
+// A symbolic link to a file is seen as itself, never as the file it points
+// to; an exclusive create meets it.
+TYPED_TEST_P(FileSystemCases, ALinkToAFileIsSeenAsItself) {
     const std::string doc = this->at("doc.txt"), link = this->at("app.txt.new");
     this->write(doc, "the user's document");
     std::string whyNot;
     if (!this->side.fileLink(link, doc, whyNot)) GTEST_SKIP() << whyNot;
     auto info = this->fs.stat(link);
     ASSERT_TRUE(info);
-    if (this->wine(WineDifference::FileLinkReadsAsItsTarget)) EXPECT_FALSE(info->isLink);
-    else EXPECT_TRUE(info->isLink);
+    EXPECT_TRUE(info->isLink);
+    EXPECT_FALSE(info->isFolder);
+    EXPECT_FALSE(this->fs.stat(doc)->isLink) << "the file itself is no link";
     EXPECT_EQ(this->read(link), "the user's document") << "read through it";
     EXPECT_FALSE(this->fs.createNew(link));
-    EXPECT_FALSE(this->fs.removeOne(link));
+    auto err = this->fs.removeOne(link);
+    if (this->wine(WineDifference::CallsOnAFileLinkReachItsTarget)) {
+        EXPECT_FALSE(err);
+        EXPECT_FALSE(this->exists(doc)) << "Wine deleted what the link points to";
+        return;
+    }
+    EXPECT_FALSE(err);
     EXPECT_FALSE(this->exists(link));
     EXPECT_EQ(this->read(doc), "the user's document");
 }
@@ -540,6 +549,6 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnEx
                             AFileHeldWithoutSharingCannotBeReplacedOrRemoved, ALinkIsReportedAndRemovedNeverFollowed,
                             LongNameExpandsAShortAlias, MakeFoldersMakesEveryMissingParent,
                             ListGivesNamesAsCreatedWithKindAndSize, AHardLinkIsAnotherNameOfOneFile,
-                            ALinkToAFileIsRemovedAsItself, ALinkWhoseTargetIsAwayStillStands);
+                            ALinkToAFileIsSeenAsItself, ALinkWhoseTargetIsAwayStillStands);
 
 }  // namespace vantrel::cases
