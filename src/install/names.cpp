@@ -73,7 +73,8 @@ std::optional<EntryClash> entryClash(const std::vector<std::pair<std::string, bo
             const std::string key = fileNameKey(whole ? text : text.substr(0, at));
             if (whole && !isFolder) {
                 if (auto file = files.find(key); file != files.end()) return EntryClash{*file->second, stored};
-                if (auto folder = folders.find(key); folder != folders.end()) return EntryClash{*folder->second, stored};
+                if (auto folder = folders.find(key); folder != folders.end())
+                    return EntryClash{*folder->second, stored};
                 files.emplace(key, &stored);
                 break;
             }

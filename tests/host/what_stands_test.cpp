@@ -214,7 +214,8 @@ TEST(Links, AUsersPathThatIsALinkStaysEvenWithItsTargetAway) {
     m.fs.created.clear();
     ASSERT_FALSE(run(m, v2));
     for (const std::string& path : m.fs.created)
-        EXPECT_FALSE(path.starts_with("C:\\V\\config\\") || path.starts_with("C:\\V\\data")) << "nothing written for " << path;
+        EXPECT_FALSE(path.starts_with("C:\\V\\config\\") || path.starts_with("C:\\V\\data"))
+            << "nothing written for " << path;
     EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), "v2");
     for (const char* link : {"C:\\V\\config\\settings.env", "C:\\V\\data"}) {
         auto info = m.fs.stat(link);

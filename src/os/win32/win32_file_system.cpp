@@ -147,9 +147,9 @@ bool unseenLinkStands(const std::wstring& name) {
 // The path the system resolves a name to, in its \\?\ form; empty when it
 // cannot be opened.
 std::string resolvedPath(const std::wstring& name) {
-    FileHandle h(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                               nullptr));
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    FileHandle h(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return "";
     std::wstring out(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(h.get(), out.data(), DWORD(out.size()), FILE_NAME_NORMALIZED);
