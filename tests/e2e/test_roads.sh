@@ -262,11 +262,14 @@ test_roads_the_users_settings_as_a_link_whose_target_is_away_stay() {
   setup /S --dir 'C:\Away\Vantrel'
   local root
   root=$(cpath 'C:\Away\Vantrel')
-  # The settings moved to a drive that is not there now: a dangling link.
+  # The settings and the data moved to a drive that is not there now: links
+  # whose target is away.
   rm -f "$root/config/settings.env"
   ln -s /nonexistent-drive/vantrel/settings.env "$root/config/settings.env"
+  ln -s /nonexistent-drive/vantrel/data "$root/data"
   setup /S --dir 'C:\Away\Vantrel'
   check "the update ends with status 0" [ "$status" = 0 ]
+  check "the data link stays" [ "$(readlink "$root/data")" = /nonexistent-drive/vantrel/data ]
   check "the user's link stays, pointing where it did" \
     [ "$(readlink "$root/config/settings.env")" = /nonexistent-drive/vantrel/settings.env ]
   check "no default or temporary beside it" [ -z "$(find "$root/config" -name 'settings.env?*')" ]

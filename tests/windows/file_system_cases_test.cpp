@@ -67,8 +67,10 @@ bool hostLink(const std::string& path, const std::string& target) {
 // through the attribute calls only by its target, so it is awaited through
 // the file system under test, whose look meets a link whose target is away.
 bool hostFileLink(win32::Win32FileSystem& fs, const std::string& path, const std::string& target) {
-    const std::string from = unixPath(target), to = unixPath(path);
-    if (from.empty() || to.empty()) return false;
+    // Wine names no missing file: the target's folder is named, and the name added.
+    const std::string folder = unixPath(winpath::parent(target)), to = unixPath(path);
+    if (folder.empty() || to.empty()) return false;
+    const std::string from = folder + "/" + winpath::lastElement(target);
     return runOnHost(L"\\\\?\\unix\\bin\\ln", L"ln -s \"" + wide(from) + L"\" \"" + wide(to) + L"\"",
                      [&] { return fs.stat(path).has_value(); });
 }
