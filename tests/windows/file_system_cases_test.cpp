@@ -63,16 +63,24 @@ bool hostLink(const std::string& path, const std::string& target) {
                      [&] { return isLink(path); });
 }
 
-// A symbolic link to a file, there or not, made by the host's ln: Wine sees it
-// through the attribute calls only by its target, so it is awaited through
-// the file system under test, whose look meets a link whose target is away.
-bool hostFileLink(win32::Win32FileSystem& fs, const std::string& path, const std::string& target) {
+// Whether anything stands at path, a link whose target is away included: an
+// exclusive create meets it under Wine as on Windows (made here, not by the
+// layer under test, so that a fault there fails the case instead of skipping it).
+bool somethingStands(const std::string& path) {
+    win32::FileHandle probe(::CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const DWORD code = probe ? ERROR_SUCCESS : ::GetLastError();
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
+// A symbolic link to a file, there or not, made by the host's ln.
+bool hostFileLink(const std::string& path, const std::string& target) {
     // Wine names no missing file: the target's folder is named, and the name added.
     const std::string folder = unixPath(winpath::parent(target)), to = unixPath(path);
     if (folder.empty() || to.empty()) return false;
     const std::string from = folder + "/" + winpath::lastElement(target);
     return runOnHost(L"\\\\?\\unix\\bin\\ln", L"ln -s \"" + wide(from) + L"\" \"" + wide(to) + L"\"",
-                     [&] { return fs.stat(path).has_value(); });
+                     [&] { return somethingStands(path); });
 }
 
 // What Windows calls cannot remove under Wine: a host link.
@@ -146,7 +154,7 @@ public:
 
     bool fileLink(const std::string& path, const std::string& target, std::string& whyNot) {
         if (wine_) {
-            if (hostFileLink(fs_, path, target)) return true;
+            if (hostFileLink(path, target)) return true;
             whyNot = "the host's /bin/ln could not be run";
             return false;
         }
