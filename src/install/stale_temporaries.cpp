@@ -27,8 +27,6 @@ public:
             (endsIn(key, suffix_) ? shippedWriting_ : temporaries_).insert(key);
         }
         temporaries_.insert(fileNameKey(product::kUninstallerName));
-        for (auto it = temporaries_.begin(); it != temporaries_.end();)
-            it = shippedWriting_.count(*it + suffix_) ? temporaries_.erase(it) : std::next(it);
     }
     void folder(const std::string& rel) {
         auto entries = fs_.list(rel.empty() ? dir_ : winpath::join({dir_, rel}));
@@ -37,7 +35,8 @@ public:
             const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
             const std::string key = fileNameKey(child);
             if (e.info.isFolder && !e.info.isLink) folder(child);
-            else if (endsIn(key, suffix_) && temporaries_.count(key.substr(0, key.size() - suffix_.size())))
+            else if (endsIn(key, suffix_) && !shippedWriting_.count(key) &&
+                     temporaries_.count(key.substr(0, key.size() - suffix_.size())))
                 removeOwnTemporary(fs_, winpath::join({dir_, child}));
         }
     }

@@ -20,7 +20,7 @@ using testing::ZipBuilder;
 const std::string kDoc = "C:\\Users\\u\\Documents\\doc.txt";
 const std::string kDocBytes = "the user's document, long enough to notice a truncation";
 
-enum class Stands { Nothing, OwnLeftover, UsersFile, HardLink, SymbolicLink, DanglingLink, Folder };
+enum class Stands { Nothing, OwnLeftover, UsersFile, HardLink, SymbolicLink, DanglingLink, Junction, Folder };
 
 struct Standing {
     const char* name;
@@ -32,6 +32,7 @@ const Standing kStanding[] = {
     {"a user's file", Stands::UsersFile}, {"a hard link to a document", Stands::HardLink},
     {"a symbolic link to a document", Stands::SymbolicLink},
     {"a link whose target is away", Stands::DanglingLink},
+    {"a junction to the user's folder", Stands::Junction},
     {"a folder holding a user's file", Stands::Folder},
 };
 
@@ -44,6 +45,9 @@ void plant(FakeMachine& m, Stands what, const std::string& at) {
         case Stands::HardLink: m.fs.addHardLink(at, kDoc); break;
         case Stands::SymbolicLink: m.fs.addFileLink(at, kDoc); break;
         case Stands::DanglingLink: m.fs.addFileLink(at, "E:\\away\\doc.txt"); break;
+        case Stands::Junction:
+            m.fs.addLink(at, "C:\\Users\\u\\Documents");
+            break;
         case Stands::Folder: m.fs.addFile(at + "\\mine.txt", "mine"); break;
     }
 }
@@ -60,6 +64,7 @@ void expectAsItStood(FakeMachine& m, Stands what, const std::string& at, bool ke
         case Stands::HardLink: EXPECT_EQ(m.fs.read(at), kept ? kDocBytes : "<missing>"); return;
         case Stands::SymbolicLink:
         case Stands::DanglingLink:
+        case Stands::Junction:
             EXPECT_EQ(m.fs.exists(at), kept);
             if (kept) EXPECT_TRUE(m.fs.stat(at)->isLink) << "still the link itself";
             return;
@@ -68,7 +73,8 @@ void expectAsItStood(FakeMachine& m, Stands what, const std::string& at, bool ke
 }
 
 bool keptAsOwn(Stands what) {
-    return what == Stands::SymbolicLink || what == Stands::DanglingLink || what == Stands::Folder;
+    return what == Stands::SymbolicLink || what == Stands::DanglingLink || what == Stands::Junction ||
+           what == Stands::Folder;
 }
 
 // A payload file replaced by an update, uninstall.exe (or the uninstaller's
