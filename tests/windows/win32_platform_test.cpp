@@ -1,6 +1,8 @@
 // The Win32 layer under Wine: does the real system do what the portable logic assumes?
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <cstdio>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -387,13 +389,22 @@ TEST_F(Win32Test, KnownFoldersResolve) {
 }
 
 // Starts a copy of the stand-in application; it keeps running until ended.
+// Wine under load has refused a start now and then (once in a full run): a
+// few attempts, and the reason printed when all of them fail.
 uint32_t startCopy(const std::string& exe, const std::string& folder) {
     STARTUPINFOW si{sizeof si};
     PROCESS_INFORMATION pi{};
     std::wstring line = L"\"" + wide(exe) + L"\"";
-    if (!::CreateProcessW(wide(exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          wide(folder).c_str(), &si, &pi))
-        return 0;
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(wide(exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             wide(folder).c_str(), &si, &pi))
+            break;
+        if (attempt == 5) {
+            std::printf("could not start %s: error %lu\n", exe.c_str(), ::GetLastError());
+            return 0;
+        }
+        ::Sleep(300);
+    }
     ::WaitForInputIdle(pi.hProcess, 5000);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
@@ -418,6 +429,9 @@ TEST_F(Win32Test, RealProcessesAreFoundAndStopped) {
     uint32_t main = startCopy(app + "\\Vantrel.exe", app);
     uint32_t helper = startCopy(app + "\\runtime\\bin\\python.exe", app);
     uint32_t other = startCopy(dir + "\\Vantrel2\\Vantrel.exe", dir + "\\Vantrel2");
+    if (!(main && helper && other))  // nothing left running to hold the test's output open
+        for (uint32_t pid : {main, helper, other})
+            if (pid) real.platform().processes.terminate(pid, 5000);
     ASSERT_TRUE(main && helper && other);
 
     auto found = runningIn(os, app);
