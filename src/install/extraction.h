@@ -3,7 +3,6 @@
 // name the name rules give it, the user's files spared, every file replaced only by a complete copy.
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,7 @@ using ProgressFunc = std::function<void(int64_t, int64_t, const std::string&)>;
 
 // Writes one entry to dst through dst + ".new".
 Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst);
-// Copies src to dst through dst + ".new", as extract writes; a copy that fails
-// leaves no temporary behind.
+// Copies src to dst through dst + ".new".
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst);
 // Writes src's whole content into out.
 Status copyContent(FileSystem& fs, const std::string& src, OutputFile& out);
@@ -35,12 +33,6 @@ struct ExtractionResult {
     uint64_t bytesInPlace = 0;
     WriteCounts counts;
 };
-
-// Refuses, before anything is written, a payload with two entries for one
-// path on disk (names.h, entryClash): such an archive installs differently from
-// run to run, or never. A payload that is no archive is left to the install's
-// own report.
-Status refuseEntryClash(std::span<const uint8_t> payload);
 
 // The per-entry loop of an installation into dir.
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
