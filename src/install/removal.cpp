@@ -10,6 +10,7 @@
 #include "core/winpath.h"
 #include "core/zip_reader.h"
 #include "install/names.h"
+#include "install/file_writes.h"
 #include "install/linked_folders.h"
 #include "install/location.h"
 #include "install/processes.h"
@@ -181,7 +182,13 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
     }
     removeEmptyDirs(os.fs, dir, progress);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
-    std::erase_if(left, [](const std::string& rel) { return setupCopyKind(rel) == SetupCopy::Installed; });
+    // A NAME.new left by an earlier failed write is named in the report, but no
+    // list names it and no run of the uninstall would remove it: it keeps
+    // nothing of the installation findable.
+    std::erase_if(left, [](const std::string& rel) {
+        return setupCopyKind(rel) == SetupCopy::Installed ||
+               (!setupCopyKind(rel) && fileNameKey(rel).ends_with(fileNameKey(kWritingSuffix)));
+    });
     if (!programFileStayed && left.empty()) {
         const bool registered = ownsRegistration(os, dir);
         if (removeFileEntry(os.fs, uninstaller.path)) {

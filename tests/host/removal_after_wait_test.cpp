@@ -155,8 +155,8 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
              m.fs.addFile("C:\\V\\a.txt.new", "half");
              m.fs.addFile("C:\\V\\notes\\mine.txt", "the user's own");
          },
-         {"C:\\V\\a.txt.new", "C:\\V\\notes", "C:\\V\\notes\\mine.txt", "C:\\V\\uninstall.exe"},
-         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: a.txt.new, uninstall.exe\n\n"
+         {"C:\\V\\a.txt.new", "C:\\V\\notes", "C:\\V\\notes\\mine.txt"},
+         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: a.txt.new\n\n"
          "Удалите их вручную."},
         {"a dropped file only the removal's own release lists",
          [](Machine& m) {
