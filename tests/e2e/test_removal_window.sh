@@ -29,11 +29,12 @@ free_lock() {
 }
 
 removal_says() { window_probe "$removal_title" | grep -qx "0 1 $1"; }
-# The bar strictly between empty and full, read from the control.
+# The bar strictly between empty and full, read from the control (or from a
+# snapshot of it, so that what is checked while the removal runs is read at once).
 bar_between() {
-  window_probe "$removal_title" | awk '/^bar / { found = $2 > 0 && $2 < $3 } END { exit !found }'
+  { [ $# -gt 0 ] && cat "$1" || window_probe "$removal_title"; } |
+    awk '/^bar / { found = $2 > 0 && $2 < $3 } END { exit !found }'
 }
-names_a_folder_inside() { window_probe "$removal_title" | grep -qF "0 1 $1"; }
 # The window of the removal's copy (Wine names a program's X windows after its file).
 copy_windows() { xdotool search --onlyvisible --classname 'vantrel-uninstall' 2>/dev/null; }
 
@@ -43,7 +44,9 @@ test_removal_window_shows_the_removal_to_its_end() {
   helpers_in_prefix
   setup /S --dir "$folder"
   root=$(cpath "$folder")
-  grow_data "$folder" 6000
+  # Enough data that the removal outlasts the checks made while it runs on a fast
+  # machine too (6,000 files ended before them once).
+  grow_data "$folder" 30000
   take_lock                                  # an install under way: the removal waits for it first
   ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
@@ -55,18 +58,22 @@ test_removal_window_shows_the_removal_to_its_end() {
   check "Alt+F4 and Esc leave it open while it waits" xdotool getwindowname "$id"
   check "nothing is removed while it waits" [ -f "$root/Vantrel.exe" ]
   free_lock
+  local started=$SECONDS
   check "then it removes, its bar between empty and full" wait_until 30 bar_between
+  # Everything about the running removal is read first, in one go, then judged.
+  keys "$id" alt+F4 Escape
+  window_probe "$removal_title" > "$work/removing.txt"
   shot=$work/removal-window.png
   import -window root "$shot" 2>/dev/null
+  check "Alt+F4 and Esc leave it open while it removes" xdotool getwindowname "$id"
+  check "the removal goes on" bar_between "$work/removing.txt"
+  check "it names what it does" grep -qx '0 1 Удаляю Vantrel…' "$work/removing.txt"
+  check "and the folder it empties, inside the installation" grep -qF "0 1 $folder" "$work/removing.txt"
   check "a screenshot taken meanwhile" [ -s "$shot" ]
   [ -n "${E2E_SHOTS:-}" ] && cp "$shot" "$E2E_SHOTS/" 2>/dev/null
-  check "it names what it does" removal_says 'Удаляю Vantrel…'
-  check "and the folder it empties, inside the installation" names_a_folder_inside "$folder"
-  keys "$id" alt+F4 Escape
-  check "Alt+F4 and Esc leave it open while it removes" xdotool getwindowname "$id"
-  check "the removal goes on" bar_between
   # The window stays until the removal has ended: once it is gone, so is the folder.
   window_gone "$id" 120
+  echo "  the removal's window was open for $((SECONDS - started)) s after the wait" >&2
   gone_with_window=no
   [ ! -e "$root" ] && gone_with_window=yes
   check "the window closes only once the installation is gone" [ "$gone_with_window" = yes ]
