@@ -6,6 +6,11 @@
 - Vantrel.exe must be a file at the archive's top level: the shortcuts, the
   registry entry and the uninstaller all point to it, and an installation
   without it is one its own uninstaller calls "not found".
+- One entry for each file: no two entries may be one path on disk (names in
+  the one form, compared as the file system compares them: A.txt and a.txt,
+  d/b.txt and d\\b.txt), nor may a file entry be a folder of another entry
+  (x beside x/y.txt). Such an archive installs differently from run to run,
+  or never; the setup refuses it too (the rule is names.entry_clash).
 - No two entries may share bytes: no tool writes such an archive, and entries
   that point into one deflate stream make a small setup write any amount.
 - No entry, nor a folder an entry's name implies, may be named like another
@@ -99,6 +104,10 @@ def problem(path):
     for (_, end, name), (start, _, other) in zip(ranges, ranges[1:]):
         if start < end:
             return f"entries {name!r} and {other!r} share data; repack the payload with a standard ZIP tool"
+    one_path = names.entry_clash((i.filename, i.is_dir()) for i in infos)
+    if one_path:
+        return (f"entries {one_path[0]!r} and {one_path[1]!r} are one path on disk (names compare without regard "
+                f"to case, / and \\ are one separator, a file cannot also be a folder); keep one of them")
     return None
 
 

@@ -7,7 +7,9 @@ the host tests read the same file).
 - file_name_key: a name as the file system compares it, each UTF-16 unit
   upper-cased alone through the NT upcase table (src/core/upcase_table.inc,
   the one table both read);
-- is_user_owned: the user's paths, asked in the one form.
+- is_user_owned: the user's paths, asked in the one form;
+- entry_clash: two archive entries that are one path on disk
+  (src/install/names.cpp, entryClash).
 """
 import functools
 import os
@@ -62,3 +64,28 @@ def is_user_owned(relative):
         if key == owned_key or (folder and key.startswith(owned_key + "\\")):
             return True
     return False
+
+
+def entry_clash(entries):
+    """(first, second) stored names of the first two entries that are one path
+    on disk, in archive order: two files whose names have one key, or a file
+    and a folder (an entry of its own, or one a file's name implies). Two
+    entries for one folder are no clash. entries: (stored name, is_folder)."""
+    files, folders = {}, {}
+    for stored, is_folder in entries:
+        rel = relative_name(stored)
+        if rel is None:
+            continue
+        elements = rel.split("\\")
+        for depth in range(1, len(elements) + 1):
+            key = file_name_key("\\".join(elements[:depth]))
+            if depth == len(elements) and not is_folder:
+                other = files.get(key, folders.get(key))
+                if other is not None:
+                    return other, stored
+                files[key] = stored
+            else:
+                if key in files:
+                    return files[key], stored
+                folders.setdefault(key, stored)
+    return None

@@ -10,6 +10,7 @@
 #include "install/ordered_writer.h"
 #include "install/location.h"
 #include "install/names.h"
+#include "install/stale_temporaries.h"
 #include "install/product.h"
 #include "install/target_folder.h"
 
@@ -35,8 +36,8 @@ Status pump(Reader& reader, OutputFile& out) {
     }
 }
 
-// Writes dst through dst + ".new" with what fill puts into the file; on a
-// failure the ".new" file is removed again.
+// Writes dst through a temporary made for it (file_writes.h) with what fill
+// puts into the file; on a failure the temporary is removed again.
 Status writeThroughNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
     const WritePlan replace;
     auto out = prepareFile(fs, dst, replace, fill);
@@ -68,14 +69,7 @@ Status copyContent(FileSystem& fs, const std::string& src, OutputFile& out) {
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) {
     auto in = fs.openRead(src);
     if (!in) return in.error();
-    std::string tmp = dst + kWritingSuffix;
-    auto out = fs.create(tmp);
-    if (!out) return out.error();
-    if (auto err = pump(**in, **out)) {
-        (*out)->close();  // the partial copy stays until a later copy truncates it
-        return err;
-    }
-    return (*out)->moveOnto(dst);
+    return writeThroughNew(fs, dst, [&in](OutputFile& out) { return pump(**in, out); });
 }
 
 namespace {
@@ -133,6 +127,15 @@ std::string shownName(const RelativeName& name) {
 
 }  // namespace
 
+Status refuseEntryClash(std::span<const uint8_t> payload) {
+    auto archive = ZipArchive::open(payload);
+    if (!archive) return std::nullopt;
+    auto clash = entryClash(*archive);
+    if (!clash) return std::nullopt;
+    return makeError(fillIn("установщик повреждён: в его архиве «%s» и «%s» — один и тот же путь на диске",
+                            {clash->first, clash->second}));
+}
+
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
                             const ProgressFunc& progress) {
     ExtractionResult result;
@@ -141,6 +144,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
     TargetFolder target(os.fs, dir);
     const std::vector<std::optional<RelativeName>> names = entryNames(archive);
     const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(names);
+    const std::unordered_set<std::string> shippedWriting = shippedWritingNames(names);
     EntryPrefetch prefetch(archive);
     OrderedWriter writer(os.fs, os.clock);
     // Progress is reported in the sequential loop's order: an entry's report
@@ -176,6 +180,10 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
             if (userOwned ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, name)) continue;
         }
         if (!target.reach(i, winpath::parent(dst))) continue;
+        // A temporary an earlier failed run left beside the file goes, whatever
+        // road the file takes: the folder's listing shows it, no call per file.
+        if (target.standing(winpath::lastElement(dst) + kWritingSuffix) && isStaleTemporary(name, shippedWriting))
+            removeOwnTemporary(os.fs, dst + kWritingSuffix);
         FileJob job;
         job.entry = i;
         job.rel = shownName(name);

@@ -3,6 +3,7 @@
 // name the name rules give it, the user's files spared, every file replaced only by a complete copy.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ using ProgressFunc = std::function<void(int64_t, int64_t, const std::string&)>;
 
 // Writes one entry to dst through dst + ".new".
 Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst);
-// Copies src to dst through dst + ".new".
+// Copies src to dst through dst + ".new", as extract writes; a copy that fails
+// leaves no temporary behind.
 Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst);
 // Writes src's whole content into out.
 Status copyContent(FileSystem& fs, const std::string& src, OutputFile& out);
@@ -33,6 +35,12 @@ struct ExtractionResult {
     uint64_t bytesInPlace = 0;
     WriteCounts counts;
 };
+
+// Refuses, before anything is written, a payload with two entries for one
+// path on disk (names.h, entryClash): such an archive installs differently from
+// run to run, or never. A payload that is no archive is left to the install's
+// own report.
+Status refuseEntryClash(std::span<const uint8_t> payload);
 
 // The per-entry loop of an installation into dir.
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,

@@ -6,14 +6,15 @@
 namespace vantrel {
 namespace {
 
-// Temporary names for a default: NAME.new, then NAME.1.new, NAME.2.new and so
-// on, the first that nothing occupies. Such names in the user's folders may
-// be the user's own files, and a killed run may have left one of ours: both
-// stay untouched.
-constexpr int kDefaultTemporaryNames = 100;
+// Temporary names: NAME.new, then NAME.1.new, NAME.2.new and so on, the first
+// that can be created anew. A file is only ever written under a name this run
+// has just created exclusively: whatever stood there before (a hard link to a
+// user's document, a symbolic link, a folder) is never opened for writing,
+// since that would write through it.
+constexpr int kTemporaryNames = 100;
 constexpr size_t kCompareChunk = 64 * 1024;
 
-std::string defaultTemporary(const std::string& dst, int attempt) {
+std::string temporaryName(const std::string& dst, int attempt) {
     return attempt == 0 ? dst + kWritingSuffix : dst + "." + std::to_string(attempt) + kWritingSuffix;
 }
 
@@ -27,21 +28,31 @@ Result<WrittenFile> fillOrDrop(FileSystem& fs, std::unique_ptr<OutputFile> out, 
     return WrittenFile{std::move(out), std::move(tmp), mode};
 }
 
-Result<WrittenFile> writeThroughNew(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
-    std::string tmp = dst + kWritingSuffix;
-    auto out = fs.create(tmp);
-    if (!out) return failure(out.error());
-    return fillOrDrop(fs, std::move(*out), std::move(tmp), WriteMode::Replace, fill);
+struct Temporary {
+    std::unique_ptr<OutputFile> file;
+    std::string name;
+};
+
+// A temporary for dst, created exclusively. ours: NAME.new is the
+// installation's own writing name (a file of the payload, uninstall.exe, a
+// copy of the setup), so a file or an empty folder standing there is removed
+// as itself first; a user's path leaves everything that stands untouched.
+// When NAME.new stays taken (a link, a folder holding something, a user's
+// file) the next free name is used.
+Result<Temporary> createTemporary(FileSystem& fs, const std::string& dst, bool ours) {
+    for (int attempt = 0;; ++attempt) {
+        std::string tmp = temporaryName(dst, attempt);
+        auto out = attempt == 0 && ours ? createOwnFile(fs, tmp) : fs.createNew(tmp);
+        if (out) return Temporary{std::move(*out), std::move(tmp)};
+        // Taken: try the next name. Anything else is a real failure.
+        if (attempt + 1 == kTemporaryNames || !fs.stat(tmp)) return failure(out.error());
+    }
 }
 
-Result<WrittenFile> writeDefault(FileSystem& fs, const std::string& dst, const FillFunc& fill) {
-    for (int attempt = 0;; ++attempt) {
-        std::string tmp = defaultTemporary(dst, attempt);
-        auto out = fs.createNew(tmp);
-        if (out) return fillOrDrop(fs, std::move(*out), std::move(tmp), WriteMode::DefaultWhereFree, fill);
-        // Taken: try the next name. Anything else is a real failure.
-        if (attempt + 1 == kDefaultTemporaryNames || !fs.stat(tmp)) return failure(out.error());
-    }
+Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill) {
+    auto tmp = createTemporary(fs, dst, mode != WriteMode::DefaultWhereFree);
+    if (!tmp) return failure(tmp.error());
+    return fillOrDrop(fs, std::move(tmp->file), std::move(tmp->name), mode, fill);
 }
 
 // An output that writes nothing: it holds what it is given against the
@@ -80,6 +91,19 @@ private:
 
 }  // namespace
 
+bool removeOwnTemporary(FileSystem& fs, const std::string& path) {
+    auto info = fs.stat(path);
+    if (!info) return true;
+    if (info->isLink) return false;
+    return !fs.removeOne(path);
+}
+
+Result<std::unique_ptr<OutputFile>> createOwnFile(FileSystem& fs, const std::string& path) {
+    auto out = fs.createNew(path);
+    if (out || !fs.stat(path) || !removeOwnTemporary(fs, path)) return out;
+    return fs.createNew(path);
+}
+
 bool holdsContent(FileSystem& fs, const std::string& path, const FillFunc& fill) {
     auto standing = fs.openRead(path);
     if (!standing) return false;
@@ -114,14 +138,13 @@ Result<WrittenFile> prepareFile(FileSystem& fs, const std::string& dst, const Wr
             // Something stands there after all (made meanwhile, or an entry of
             // the same name came earlier): the road that replaces whole.
             if (!fs.stat(dst)) return failure(out.error());
-            return writeThroughNew(fs, dst, fill);
+            return writeTemporary(fs, dst, WriteMode::Replace, fill);
         }
         case WriteMode::DefaultWhereFree:
-            return writeDefault(fs, dst, fill);
         case WriteMode::Replace:
             break;
     }
-    return writeThroughNew(fs, dst, fill);
+    return writeTemporary(fs, dst, plan.mode, fill);
 }
 
 Status commitFile(FileSystem& fs, WrittenFile& written, const std::string& dst, const WritePlan& plan) {
@@ -132,10 +155,12 @@ Status commitFile(FileSystem& fs, WrittenFile& written, const std::string& dst, 
         case WriteMode::DefaultWhereFree: {
             Status err = written.file->moveOntoFree(dst);
             if (!err) return std::nullopt;
-            if (!fs.stat(dst)) return err;
-            written.file->close();  // the user's file came first: it stays, the default goes
+            // The default goes either way, so that a retry leaves no
+            // temporary among the user's files; a user's file that came first
+            // makes that a success: it stays.
+            written.file->close();
             fs.removeOne(written.temporary);
-            return std::nullopt;
+            return fs.stat(dst) ? Status{} : err;
         }
         case WriteMode::Replace:
             break;

@@ -1,7 +1,10 @@
 #pragma once
 // How one file of the payload reaches its name. Whatever the road, a file the
 // previous release had is only ever replaced by a complete copy, and a file
-// the install did not create is never truncated.
+// the install did not create is never written, truncated or moved: every file
+// is written under a name this run has just created exclusively, and what
+// stood at that name is removed as itself (a file, an empty folder) or left
+// alone for a free name (a link, whose target is never reached).
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +14,8 @@
 
 namespace vantrel {
 
-// Every replaced file is written under its name plus this suffix, then moved over its name.
+// Every replaced file is written under its name plus this suffix, then moved
+// over its name. Should that name stay taken, NAME.1.new, NAME.2.new and so on.
 inline constexpr const char* kWritingSuffix = ".new";
 
 // Writes a file's whole content; may run more than once.
@@ -65,6 +69,15 @@ Result<WrittenFile> prepareFile(FileSystem& fs, const std::string& dst, const Wr
 // Puts a prepared file in place. For a default, a dst that is taken
 // meanwhile counts as done: the user's file stays and the default goes.
 Status commitFile(FileSystem& fs, WrittenFile& written, const std::string& dst, const WritePlan& plan);
+// Removes what stands at one of the installation's own writing names as
+// itself: a file (one name of a file with several) or an empty folder. A link
+// stays, whether its target is there or away: under Wine every call on a link
+// to a file, a delete or a rename too, acts on its target, so a link is only
+// ever given a free name beside it. True when nothing stands there now.
+bool removeOwnTemporary(FileSystem& fs, const std::string& path);
+// Creates path exclusively for a file of the installation's own (a temporary,
+// a probe), after removeOwnTemporary; fails when something stays there.
+Result<std::unique_ptr<OutputFile>> createOwnFile(FileSystem& fs, const std::string& path);
 // Whether the file at path holds exactly what fill writes. A file that cannot
 // be read (held open without sharing) counts as different.
 bool holdsContent(FileSystem& fs, const std::string& path, const FillFunc& fill);

@@ -16,7 +16,7 @@ namespace {
 
 Status probeWriteAccess(FileSystem& fs, const std::string& dir) {
     std::string probe = winpath::join({dir, ".write-test"});
-    auto file = fs.create(probe);
+    auto file = createOwnFile(fs, probe);
     if (!file) return file.error();
     (*file)->close();
     file->reset();
@@ -52,6 +52,7 @@ UninstallValues uninstallValues(const std::string& dir, const std::string& date,
 
 Status install(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool desktop,
                const ProgressFunc& progress) {
+    if (auto err = refuseEntryClash(payload)) return err;
     if (auto err = os.fs.makeFolders(dir)) return makeError("не удалось создать папку " + dir + ": " + err->text);
     if (probeWriteAccess(os.fs, dir))
         return makeError("нет прав на запись в " + dir + ". Выберите папку вне Program Files, например на диске D:");

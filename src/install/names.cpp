@@ -1,5 +1,7 @@
 #include "install/names.h"
 
+#include <unordered_map>
+
 #include "core/winpath.h"
 #include "install/product.h"
 
@@ -57,6 +59,38 @@ std::vector<RelativeName> payloadFiles(const ZipArchive& archive) {
         if (auto name = RelativeName::of(entry.storedName)) files.push_back(std::move(*name));
     }
     return files;
+}
+
+std::optional<EntryClash> entryClash(const std::vector<std::pair<std::string, bool>>& entries) {
+    // By key: the stored name that made the path a file, or a folder.
+    std::unordered_map<std::string, const std::string*> files, folders;
+    for (const auto& [stored, isFolder] : entries) {
+        auto name = RelativeName::of(stored);
+        if (!name) continue;  // never written
+        const std::string& text = name->text();
+        for (size_t at = text.find('\\');; at = text.find('\\', at + 1)) {
+            const bool whole = at == std::string::npos;
+            const std::string key = fileNameKey(whole ? text : text.substr(0, at));
+            if (whole && !isFolder) {
+                if (auto file = files.find(key); file != files.end()) return EntryClash{*file->second, stored};
+                if (auto folder = folders.find(key); folder != folders.end())
+                    return EntryClash{*folder->second, stored};
+                files.emplace(key, &stored);
+                break;
+            }
+            if (auto file = files.find(key); file != files.end()) return EntryClash{*file->second, stored};
+            folders.emplace(key, &stored);
+            if (whole) break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<EntryClash> entryClash(const ZipArchive& archive) {
+    std::vector<std::pair<std::string, bool>> entries;
+    entries.reserve(archive.entries().size());
+    for (const ZipEntry& entry : archive.entries()) entries.emplace_back(entry.storedName, entry.isFolder());
+    return entryClash(entries);
 }
 
 bool isUserOwned(const RelativeName& name) {

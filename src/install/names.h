@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/file_names.h"
@@ -45,6 +46,20 @@ private:
 std::vector<std::optional<RelativeName>> entryNames(const ZipArchive& archive);
 // The files a payload installs (folder entries and refused names left out).
 std::vector<RelativeName> payloadFiles(const ZipArchive& archive);
+
+// Two archive entries that would be one path on disk, by their stored names.
+struct EntryClash {
+    std::string first, second;  // in archive order
+};
+// One entry for each file: the first pair of entries whose names are one file
+// for the file system (one form, compared as it compares names: A.txt and
+// a.txt, d/b.txt and d\b.txt), or of which one is a file and the other a
+// folder, its own entry or one its name implies (x beside x/y.txt). Two
+// entries for one folder are no clash. Such an archive installs differently
+// from run to run, or never: the setup and the build's payload check refuse it.
+std::optional<EntryClash> entryClash(const ZipArchive& archive);
+// The same rule over (stored name, is a folder) pairs, in archive order.
+std::optional<EntryClash> entryClash(const std::vector<std::pair<std::string, bool>>& entries);
 
 // Whether the path belongs to the user: config\settings.env,
 // config\custom_models.json, and everything in data and runtime (the folders

@@ -18,6 +18,7 @@
 #include "install/removal_list.h"
 #include "install/setup_copies.h"
 #include "install/shortcuts.h"
+#include "install/stale_temporaries.h"
 
 namespace vantrel {
 namespace {
@@ -180,6 +181,7 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
         failed.push_back(rel);
         programFileStayed = programFileStayed || !isUserOwned(name);
     }
+    removeStaleTemporaries(os.fs, dir, shipped);
     removeEmptyDirs(os.fs, dir, progress);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
     // A NAME.new left by an earlier failed write is named in the report, but no

@@ -59,7 +59,12 @@ std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir
     const std::string writing = fileNameKey(kWritingSuffix);
     for (const std::string& rel : files) {
         std::string key = fileNameKey(rel);
-        if (key.ends_with(writing) && named.count(key.substr(0, key.size() - writing.size()))) key.resize(key.size() - writing.size());
+        if (key.ends_with(writing) && named.count(key.substr(0, key.size() - writing.size()))) {
+            // A temporary of a user's path may be the user's own file: never counted as ours.
+            auto of = RelativeName::of(std::string_view(rel).substr(0, rel.size() - writing.size()));
+            if (of && isUserOwned(*of)) continue;
+            key.resize(key.size() - writing.size());
+        }
         if (named.count(key) || setupCopyKind(rel)) left.push_back(rel);
     }
     return left;

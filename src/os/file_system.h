@@ -60,12 +60,15 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Metadata of the path itself (a link is not followed); nullopt on any error.
+    // Metadata of the path itself (a link is not followed, and one whose
+    // target is away is still a link); nullopt on any error.
     virtual std::optional<FileInfo> stat(const std::string& path) = 0;
     // Creates the folder and its missing parents.
     virtual Status makeFolders(const std::string& path) = 0;
     virtual Result<std::vector<FolderEntry>> list(const std::string& folder) = 0;
-    // Creates or truncates a file for writing.
+    // Creates or truncates a file for writing: a link is followed, and a file
+    // with several names is truncated under all of them. The install uses it
+    // on no name it has not just created (file_writes.h).
     virtual Result<std::unique_ptr<OutputFile>> create(const std::string& path) = 0;
     // Creates a file that does not exist yet; fails when anything (a file, a
     // folder, a link) stands at path, which stays untouched.

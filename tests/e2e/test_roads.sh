@@ -202,3 +202,76 @@ test_roads_a_dotted_spelling_of_a_users_folder_never_costs_the_users_files() {
   done
   reset_install 'C:\Games4'
 }
+
+digest() { # FILE...: their SHA-256 sums, names and all
+  sha256sum "$@" 2>&1
+}
+
+test_roads_nothing_is_written_through_a_link_at_a_writing_name() {
+  reset_install 'C:\Through'
+  setup /S --dir 'C:\Through\Vantrel'
+  local root docs
+  root=$(cpath 'C:\Through\Vantrel')
+  docs=$(cpath 'C:\Docs')
+  rm -rf "$docs" && mkdir -p "$docs"
+  for d in hard.txt soft.txt own.txt; do head -c 5000 /dev/urandom > "$docs/$d"; done
+  local before
+  before=$(digest "$docs"/*)
+  # Two installed files changed, so that the update writes them through NAME.new,
+  # and at those names (and uninstall.exe's) a hard link and symbolic links to
+  # the user's documents, made without any privilege.
+  printf 'changed' >> "$root/Vantrel.exe"
+  printf 'changed' >> "$root/README.md"
+  ln "$docs/hard.txt" "$root/Vantrel.exe.new"
+  ln -s "$docs/soft.txt" "$root/README.md.new"
+  ln "$docs/own.txt" "$root/uninstall.exe.new"
+  setup /S --dir 'C:\Through\Vantrel'
+  check "the update ends with status 0" [ "$status" = 0 ]
+  check "the user's documents are byte for byte as before" [ "$(digest "$docs"/*)" = "$before" ]
+  check "the installation holds the release" same_tree "$expected" "$root"
+  check "uninstall.exe is the setup" cmp -s "$root/uninstall.exe" "$WINEPREFIX/drive_c/VantrelSetup.exe"
+  check "the symbolic link stays as it was (a link is never removed)" \
+    [ "$(readlink "$root/README.md.new")" = "$docs/soft.txt" ]
+  check "no other writing name is left" [ -z "$(find "$root" -name '*.new' ! -name README.md.new)" ]
+  rm -rf "$docs"
+  reset_install 'C:\Through'
+}
+
+test_roads_a_temporary_left_by_a_failed_run_goes_with_the_update_and_the_removal() {
+  reset_install 'C:\Stale'
+  setup /S --dir 'C:\Stale\Vantrel'
+  local root
+  root=$(cpath 'C:\Stale\Vantrel')
+  leave_temporaries() {
+    printf 'half' > "$root/README.md.new"
+    printf 'half' > "$root/openwebui/tools/photo_edit.py.new"
+    printf 'half' > "$root/uninstall.exe.new"
+  }
+  leave_temporaries
+  setup /S --dir 'C:\Stale\Vantrel'
+  check "the update beside unchanged files ends with status 0" [ "$status" = 0 ]
+  check "it takes the temporaries away" [ -z "$(find "$root" -name '*.new')" ]
+  leave_temporaries
+  setup --uninstall-run --dir 'C:\Stale\Vantrel' --keep false --quiet
+  check "the removal takes them and the folder" gone "$root"
+  reset_install 'C:\Stale'
+}
+
+test_roads_the_users_settings_as_a_link_whose_target_is_away_stay() {
+  reset_install 'C:\Away'
+  setup /S --dir 'C:\Away\Vantrel'
+  local root
+  root=$(cpath 'C:\Away\Vantrel')
+  # The settings and the data moved to a drive that is not there now: links
+  # whose target is away.
+  rm -f "$root/config/settings.env"
+  ln -s /nonexistent-drive/vantrel/settings.env "$root/config/settings.env"
+  ln -s /nonexistent-drive/vantrel/data "$root/data"
+  setup /S --dir 'C:\Away\Vantrel'
+  check "the update ends with status 0" [ "$status" = 0 ]
+  check "the data link stays" [ "$(readlink "$root/data")" = /nonexistent-drive/vantrel/data ]
+  check "the user's link stays, pointing where it did" \
+    [ "$(readlink "$root/config/settings.env")" = /nonexistent-drive/vantrel/settings.env ]
+  check "no default or temporary beside it" [ -z "$(find "$root/config" -name 'settings.env?*')" ]
+  reset_install 'C:\Away'
+}

@@ -304,6 +304,7 @@ TEST(Extraction, ANameAndItsWritingNameInstallTheSameWhateverThreadComesFirst) {
         std::vector<std::pair<std::string, std::string>> entries;
         std::string heldBack;  // the create a writer is held on, so the other thread comes first
         std::map<std::string, std::string> after;  // "" = absent
+        std::map<std::string, std::string> before = {};  // installed already
     } cases[] = {
         {{{"notes\\x.txt.new", "the entry named .new"}, {"notes\\x.txt", "plain"}},
          "C:\\V\\notes\\x.txt.new.new",
@@ -314,11 +315,19 @@ TEST(Extraction, ANameAndItsWritingNameInstallTheSameWhateverThreadComesFirst) {
         {{{"notes\\x.txt", "plain"}, {"notes\\x.txt.new", "the entry named .new"}},
          "C:\\V\\notes\\x.txt.new",
          {{"C:\\V\\notes\\x.txt", "plain"}, {"C:\\V\\notes\\x.txt.new", "the entry named .new"}}},
+        // Over an installed x.txt, written through x.txt.new: the entry of
+        // that name waits until x.txt is in place.
+        {{{"notes\\x.txt", "plain"}, {"notes\\x.txt.new", "the entry named .new"}},
+         "C:\\V\\notes\\x.txt.new",
+         {{"C:\\V\\notes\\x.txt", "plain"}, {"C:\\V\\notes\\x.txt.new", "the entry named .new"}},
+         {{"C:\\V\\notes\\x.txt", "installed"}}},
     };
     for (auto& c : cases) {
         FakeMachine m;
+        for (auto& [path, data] : c.before) m.fs.addFile(path, data);
+        std::atomic<bool> held{false};  // the first create of that name only
         m.fs.beforeCreate = [&](const std::string& path) {
-            if (path == c.heldBack) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (path == c.heldBack && !held.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         };
         ZipBuilder zip;
         for (auto& [name, data] : c.entries) zip.add(name, data);
@@ -439,6 +448,31 @@ TEST(Extraction, AnAliasReachingOutsideTheFolderIsNeverWrittenThrough) {
     EXPECT_EQ(m.fs.read("C:\\Elsewhere\\notes.txt"), "not the installation's");
     EXPECT_EQ(m.fs.read("C:\\V\\a.txt"), "a");
     EXPECT_EQ(run.calls.size(), 3u) << "the skipped entry is reported like any other";
+}
+
+// An alias whose long name no rule can read (a name the archive could not
+// carry) belongs to the user as much as their settings do.
+TEST(Extraction, AnAliasOfANameNoRuleAcceptsIsLeftAlone) {
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\my..notes.txt", "the user's notes");
+    m.fs.addAlias("C:\\V\\MYNOTE~1.TXT", "C:\\V\\my..notes.txt");
+    auto run = extractInto(m, ZipBuilder().add("MYNOTE~1.TXT", "shipped").add("a.txt", "a").build(), "C:\\V");
+    ASSERT_FALSE(run.result.error) << run.result.error->text;
+    EXPECT_EQ(m.fs.read("C:\\V\\my..notes.txt"), "the user's notes");
+    EXPECT_EQ(m.fs.read("C:\\V\\a.txt"), "a");
+}
+
+// A default that cannot be moved onto its free name is a failure like any
+// other file's, and leaves none of its temporaries among the user's files.
+TEST(Extraction, ADefaultThatCannotBeMovedIntoPlaceFails) {
+    FakeMachine m;
+    m.fs.failMoveTo.insert(testing::FakeFileSystem::key("C:\\V\\config\\settings.env"));
+    auto run = extractInto(m, ZipBuilder().add("Vantrel.exe", "exe").add("config\\settings.env", "defaults").build(),
+                           "C:\\V");
+    ASSERT_TRUE(run.result.error);
+    EXPECT_EQ(run.result.error->text.rfind("config/settings.env: ", 0), 0u) << run.result.error->text;
+    EXPECT_EQ(m.fs.tree("C:\\V\\config"), std::vector<std::string>{}) << "no default, no temporary";
+    EXPECT_EQ(m.clock.sleeps.size(), 10u) << "retried as every file is";
 }
 
 }  // namespace

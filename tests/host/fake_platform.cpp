@@ -21,7 +21,7 @@ public:
         auto lock = fs_.guard();
         FakeNode* n = fs_.node(path_);
         if (!n) return missing();
-        n->data.append(reinterpret_cast<const char*>(data), size);
+        n->data().append(reinterpret_cast<const char*>(data), size);
         return std::nullopt;
     }
     Status close() override { return std::nullopt; }
@@ -96,7 +96,7 @@ void FakeFileSystem::addFile(const std::string& path, const std::string& data) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     addFolder(winpath::parent(path));
     FakeNode n{winpath::clean(path)};
-    n.data = data;
+    n.data() = data;
     nodes_[at(path)] = n;
 }
 
@@ -114,6 +114,22 @@ void FakeFileSystem::addLink(const std::string& path, const std::string& target)
     links_[key(path)] = winpath::clean(target);
 }
 
+void FakeFileSystem::addFileLink(const std::string& path, const std::string& target) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    addFolder(winpath::parent(path));
+    FakeNode n{winpath::clean(path), false, true};
+    n.fileTarget = winpath::clean(target);
+    nodes_[at(path)] = n;
+}
+
+void FakeFileSystem::addHardLink(const std::string& path, const std::string& existing) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    addFolder(winpath::parent(path));
+    FakeNode n = *node(existing);
+    n.path = winpath::clean(path);
+    nodes_[at(path)] = n;
+}
+
 FakeNode* FakeFileSystem::node(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = nodes_.find(at(path));
@@ -123,7 +139,7 @@ FakeNode* FakeFileSystem::node(const std::string& path) {
 std::string FakeFileSystem::read(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
-    return n ? n->data : "<missing>";
+    return n ? n->data() : "<missing>";
 }
 
 std::vector<std::string> FakeFileSystem::tree(const std::string& root) {
@@ -154,7 +170,8 @@ std::optional<FileInfo> FakeFileSystem::stat(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
-    return FileInfo{n->folder, n->link, n->readOnly, n->folder ? 0 : n->data.size()};
+    // A link reports itself: a file link's own size is 0, as Windows lists it.
+    return FileInfo{n->folder, n->link, n->readOnly, n->folder || n->link ? 0 : n->data().size()};
 }
 
 Status FakeFileSystem::makeFolders(const std::string& path) {
@@ -176,21 +193,28 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
     std::vector<FolderEntry> out;
     for (auto& k : childrenKeys(at(folder))) {
         FakeNode& c = nodes_[k];
-        out.push_back({winpath::lastElement(c.path), FileInfo{c.folder, c.link, c.readOnly, c.folder ? 0 : c.data.size()}});
+        out.push_back({winpath::lastElement(c.path),
+                       FileInfo{c.folder, c.link, c.readOnly, c.folder || c.link ? 0 : c.data().size()}});
     }
     return out;
 }
 
+// CreateFileW with CREATE_ALWAYS: a symbolic link is followed to its target,
+// and a file with several names is truncated under all of them.
 Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& path) {
     if (beforeCreate) beforeCreate(path);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (failCreate.count(at(path))) return failure(denied());
     if (!parentIsFolder(path)) return failure(Error{"Не удаётся найти указанный путь"});
     if (FakeNode* n = node(path)) {
+        if (!n->fileTarget.empty()) {
+            const std::string target = n->fileTarget;
+            return create(target);
+        }
         if (n->folder) return failure(denied());
         if (n->locked) return failure(busy());
         if (n->readOnly || n->running) return failure(denied());
-        n->data.clear();
+        n->data().clear();
     } else {
         nodes_[at(path)] = FakeNode{expand(path)};
     }
@@ -212,10 +236,11 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::createNew(const std::string&
 Result<std::unique_ptr<InputFile>> FakeFileSystem::openRead(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     FakeNode* n = node(path);
+    if (n && !n->fileTarget.empty()) n = node(n->fileTarget);  // read through a link, as Windows does
     if (!n || n->folder) return failure(missing());
     if (n->locked) return failure(busy());
     opened.push_back(expand(path));
-    return std::make_unique<FakeInput>(n->data);
+    return std::make_unique<FakeInput>(n->data());
 }
 
 Status FakeFileSystem::replace(const std::string& from, const std::string& to, bool overExisting) {
@@ -223,6 +248,7 @@ Status FakeFileSystem::replace(const std::string& from, const std::string& to, b
     FakeNode* src = node(from);
     if (!src) return missing();
     if (!parentIsFolder(to)) return Error{"Не удаётся найти указанный путь"};  // MoveFileExW makes no folder
+    if (failMoveTo.count(at(to))) return denied();
     if (FakeNode* dst = node(to)) {
         if (!overExisting) return alreadyThere();
         if (dst->locked || dst->folder) return busy();
@@ -529,7 +555,7 @@ Result<std::unique_ptr<ProgramImage>> FakeProgramImages::open(const std::string&
     opened.push_back(path);
     FakeNode* n = fs_.node(path);
     if (!n || n->folder) return failure(missing());
-    auto it = programs.find(n->data);
+    auto it = programs.find(n->data());
     if (it == programs.end()) return failure(Error{"%1 не является приложением Win32"});
     return std::make_unique<FakeProgramImage>(it->second);
 }

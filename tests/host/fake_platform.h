@@ -5,6 +5,7 @@
 // the links written and can be made to fail at any step of writing one.
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,11 +18,14 @@ namespace vantrel::testing {
 struct FakeNode {
     std::string path;  // as created
     bool folder = false;
-    bool link = false;
+    bool link = false;  // a link to a folder, or (fileTarget set) to a file
     bool readOnly = false;
     bool locked = false;  // held open without sharing: cannot be replaced, written or deleted
     bool running = false;  // a program's running image: renamed, but never replaced, written or deleted
-    std::string data;
+    std::string fileTarget;  // a symbolic link to a file: the path it points to, there or not
+    // The file's bytes, shared by every name of the file (hard links).
+    std::shared_ptr<std::string> body = std::make_shared<std::string>();
+    std::string& data() { return *body; }
 };
 
 class FakeFileSystem : public FileSystem {
@@ -34,6 +38,14 @@ public:
     void addLink(const std::string& path);
     // A link or junction at path to the folder target: what lies below path is target's.
     void addLink(const std::string& path, const std::string& target);
+    // A symbolic link at path to the file target, which need not exist (a
+    // dangling link, its drive away): opening the link for reading or
+    // create-or-truncate reaches the target, as on Windows; the link itself
+    // is listed, renamed and removed as itself.
+    void addFileLink(const std::string& path, const std::string& target);
+    // Another name of the existing file: both names share one file's bytes,
+    // and removing one name leaves the other.
+    void addHardLink(const std::string& path, const std::string& existing);
     FakeNode* node(const std::string& path);
     std::string read(const std::string& path);
     bool exists(const std::string& path) { return node(path) != nullptr; }
@@ -41,6 +53,7 @@ public:
     std::vector<std::string> tree(const std::string& root);
     std::set<std::string> failMakeFolders;  // keys (key()) of paths whose creation fails
     std::set<std::string> failCreate;       // keys (key()) of paths that cannot be created
+    std::set<std::string> failMoveTo;       // keys (key()) of paths no file can be moved to (denied)
     std::vector<std::string> replaced;      // targets of successful replaces, in order
     std::vector<std::string> created;       // every path created (truncated or new), in order
     std::vector<std::string> opened;        // every path opened for reading, in order

@@ -48,6 +48,15 @@ public:
         return true;
     }
 
+    bool fileLink(const std::string& path, const std::string& target, std::string&) {
+        fs_.addFileLink(path, target);
+        return true;
+    }
+    bool hardLink(const std::string& path, const std::string& existing, std::string&) {
+        fs_.addHardLink(path, existing);
+        return true;
+    }
+
     bool differs(cases::WineDifference) const { return false; }
 
 private:

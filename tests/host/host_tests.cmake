@@ -16,8 +16,10 @@ set(host_test_sources
   interrupted_update_test.cpp
   removal_progress_test.cpp
   removal_test.cpp
+  running_uninstaller_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp
+  what_stands_test.cpp
   write_only_changes_test.cpp
   wizard_test.cpp
   shortcuts_test.cpp

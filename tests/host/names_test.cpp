@@ -58,6 +58,23 @@ TEST(NameCases, TheUsersPaths) {
         for (const std::string& name : cases(kind)) EXPECT_EQ(isUserOwned(*RelativeName::of(name)), owned) << name;
 }
 
+// One entry for each file: the setup refuses what the build's payload check refuses.
+TEST(NameCases, TwoEntriesForOnePathOnDisk) {
+    for (const std::string& c : cases("entries")) {
+        auto [list, want] = split(c, " => ");
+        std::vector<std::pair<std::string, bool>> entries;
+        for (size_t from = 0;;) {
+            size_t at = list.find(" ; ", from);
+            std::string stored = list.substr(from, at == std::string::npos ? std::string::npos : at - from);
+            entries.emplace_back(stored, stored.ends_with('/'));
+            if (at == std::string::npos) break;
+            from = at + 3;
+        }
+        auto clash = entryClash(entries);
+        EXPECT_EQ(clash ? clash->first + " | " + clash->second : "none", want) << list;
+    }
+}
+
 // Every spelling of a user's path that an archive may carry is the user's in
 // its one form: the rule and the write cannot see two names.
 TEST(NameRules, EverySpellingOfAUsersPathIsTheUsers) {

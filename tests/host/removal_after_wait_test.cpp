@@ -142,12 +142,13 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
         {"uninstall.exe not a setup of ours",
          [](Machine& m) {
              m.fs.node(kUninstaller)->running = false;
-             m.fs.node(kUninstaller)->data = "another program";
+             m.fs.node(kUninstaller)->data() = "another program";
          },
          {},
          "Vantrel удалена."},
         // The starter's uninstall.exe, set aside by the update, still lists
-        // the file the update dropped: it goes too.
+        // the file the update dropped: it goes too, and so does the
+        // interrupted write's temporary, the installation's own.
         {"a dropped file the update could not remove, and an interrupted write",
          [](Machine& m) {
              ASSERT_FALSE(m.installAs(kR2));
@@ -155,9 +156,8 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
              m.fs.addFile("C:\\V\\a.txt.new", "half");
              m.fs.addFile("C:\\V\\notes\\mine.txt", "the user's own");
          },
-         {"C:\\V\\a.txt.new", "C:\\V\\notes", "C:\\V\\notes\\mine.txt"},
-         "Не удалось удалить Vantrel полностью: в папке\nC:\\V\nостались её файлы: a.txt.new\n\n"
-         "Удалите их вручную."},
+         {"C:\\V\\notes", "C:\\V\\notes\\mine.txt"},
+         "Vantrel удалена."},
         {"a dropped file only the removal's own release lists",
          [](Machine& m) {
              ASSERT_FALSE(m.installAs(kR2));

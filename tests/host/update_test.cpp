@@ -263,6 +263,37 @@ TEST(Update, AUsersPathNeverChangesShape) {
     EXPECT_EQ(m.fs.read(kDir + "\\Vantrel.exe"), "v2");
 }
 
+// The user's files are never among what the update removes: a release that
+// makes a folder holding them a file is refused before anything changes.
+TEST(Update, AFolderHoldingTheUsersSettingsNeverBecomesAFile) {
+    const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"config\\settings.env", "defaults"}, {"a.txt", "a1"}}};
+    const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"config", "now a file"}, {"a.txt", "a2"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.addFile(kDir + "\\config\\settings.env", "my settings");
+    const Paths before = m.fs.tree(kDir);
+    auto err = run(m, v2);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->text.find("config\\settings.env"), std::string::npos) << err->text;
+    EXPECT_EQ(m.fs.tree(kDir), before) << "nothing written, nothing removed";
+    EXPECT_EQ(m.fs.read(kDir + "\\config\\settings.env"), "my settings");
+    EXPECT_EQ(m.fs.read(kDir + "\\a.txt"), "a1");
+}
+
+// A folder that becomes a file goes whole once the previous release's files
+// in it are gone, empty folders inside it included.
+TEST(Update, AFolderBecomingAFileGoesWithTheEmptyFoldersInside) {
+    const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"docs\\a.txt", "a"}, {"docs\\guide\\index.html", "g"}}};
+    const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"docs", "now a file"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.addFolder(kDir + "\\docs\\cache\\empty");
+    auto err = run(m, v2);
+    ASSERT_FALSE(err) << err->text;
+    EXPECT_EQ(m.fs.read(kDir + "\\docs"), "now a file");
+    EXPECT_EQ(m.fs.read(kDir + "\\Vantrel.exe"), "v2");
+}
+
 // Entries that name a path outside the folder are nobody's: neither
 // release's list holds them, so nothing outside is cleared or removed.
 TEST(Update, NamesOutsideTheFolderAreNeverTouched) {

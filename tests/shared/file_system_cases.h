@@ -11,6 +11,8 @@
 //   std::unique_ptr<HeldFile> hold(const std::string& file);  // open without sharing until destroyed
 //   std::optional<std::string> shortAlias(const std::string& path, std::string& whyNot);
 //   bool link(const std::string& path, const std::string& targetFolder, std::string& whyNot);
+//   bool fileLink(const std::string& path, const std::string& targetFile, std::string& whyNot);  // target may be missing
+//   bool hardLink(const std::string& path, const std::string& existingFile, std::string& whyNot);
 //   bool differs(WineDifference) const;
 // and an instantiation inside vantrel::cases:
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Name, FileSystemCases, Side).
@@ -37,6 +39,15 @@ enum class WineDifference {
     // Windows removes a junction or a symbolic link to a folder with
     // RemoveDirectoryW; Wine refuses it on a host link, the only kind it has.
     LinkStays,
+    // Windows deletes a symbolic link to a file as itself; Wine deletes (and
+    // renames) the file it points to, and the link stays: the install never
+    // removes a link for that reason.
+    CallsOnAFileLinkReachItsTarget,
+    // A link whose target is away: Windows lists it, refuses a move onto it
+    // that may not replace, and removes it; Wine leaves it out of listings,
+    // moves over it, and cannot remove it. Only an exclusive create meets it
+    // on both.
+    DanglingLinkUnseen,
 };
 
 inline const char* describe(WineDifference d) {
@@ -47,6 +58,10 @@ inline const char* describe(WineDifference d) {
             return "run as root, creating over a read-only file truncates it (NTFS refuses it)";
         case WineDifference::LinkStays:
             return "RemoveDirectoryW leaves a host link to a folder (Windows removes a link that way)";
+        case WineDifference::CallsOnAFileLinkReachItsTarget:
+            return "deleting a link to a file deletes its target and leaves the link (Windows deletes the link)";
+        case WineDifference::DanglingLinkUnseen:
+            return "a link whose target is away is not listed, is moved over and stays (Windows sees it)";
     }
     return "?";
 }
@@ -448,6 +463,81 @@ TYPED_TEST_P(FileSystemCases, ListGivesNamesAsCreatedWithKindAndSize) {
     EXPECT_FALSE(this->fs.list(this->at("Dir\\ReadMe.TXT"))) << "a file is no folder";
 }
 
+// A hard link is a second name of one file. Create-or-truncate through it
+// truncates the other name's bytes, the reason the install never opens a
+// name it has not just created that way; an exclusive create refuses it, and
+// removing it leaves the other name whole.
+TYPED_TEST_P(FileSystemCases, AHardLinkIsAnotherNameOfOneFile) {
+    const std::string doc = this->at("doc.txt"), link = this->at("app.txt.new");
+    this->write(doc, "the user's document");
+    std::string whyNot;
+    if (!this->side.hardLink(link, doc, whyNot)) GTEST_SKIP() << whyNot;
+    EXPECT_EQ(this->read(link), "the user's document");
+    EXPECT_FALSE(this->fs.createNew(link));
+    EXPECT_EQ(this->read(doc), "the user's document");
+    this->write(link, "through");
+    EXPECT_EQ(this->read(doc), "through") << "create-or-truncate writes through the other name";
+    this->write(doc, "the user's document");
+    EXPECT_FALSE(this->fs.removeOne(link));
+    EXPECT_FALSE(this->exists(link));
+    EXPECT_EQ(this->read(doc), "the user's document");
+}
+
+// A symbolic link to a file is seen as itself, never as the file it points
+// to; an exclusive create meets it.
+TYPED_TEST_P(FileSystemCases, ALinkToAFileIsSeenAsItself) {
+    const std::string doc = this->at("doc.txt"), link = this->at("app.txt.new");
+    this->write(doc, "the user's document");
+    std::string whyNot;
+    if (!this->side.fileLink(link, doc, whyNot)) GTEST_SKIP() << whyNot;
+    auto info = this->fs.stat(link);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->isLink);
+    EXPECT_FALSE(info->isFolder);
+    EXPECT_FALSE(this->fs.stat(doc)->isLink) << "the file itself is no link";
+    EXPECT_EQ(this->read(link), "the user's document") << "read through it";
+    EXPECT_FALSE(this->fs.createNew(link));
+    auto err = this->fs.removeOne(link);
+    if (this->wine(WineDifference::CallsOnAFileLinkReachItsTarget)) {
+        EXPECT_FALSE(err);
+        EXPECT_FALSE(this->exists(doc)) << "Wine deleted what the link points to";
+        return;
+    }
+    EXPECT_FALSE(err);
+    EXPECT_FALSE(this->exists(link));
+    EXPECT_EQ(this->read(doc), "the user's document");
+}
+
+// A link whose target is away (a drive taken out) still stands: the
+// existence test sees it, an exclusive create meets it, and looking leaves
+// nothing behind.
+TYPED_TEST_P(FileSystemCases, ALinkWhoseTargetIsAwayStillStands) {
+    const std::string link = this->at("settings.env");
+    std::string whyNot;
+    if (!this->side.fileLink(link, this->at("away\\settings.env"), whyNot)) GTEST_SKIP() << whyNot;
+    auto info = this->fs.stat(link);
+    ASSERT_TRUE(info) << "a link stands there";
+    EXPECT_TRUE(info->isLink);
+    EXPECT_FALSE(this->fs.createNew(link));
+    EXPECT_FALSE(this->fs.stat(this->at("nothing.txt")));
+    auto entries = this->fs.list(this->root);
+    ASSERT_TRUE(entries);
+    const bool unseen = this->wine(WineDifference::DanglingLinkUnseen);
+    EXPECT_EQ(entries->size(), unseen ? 0u : 1u) << "the look left nothing behind";
+    auto out = this->written(this->at("default.new"), "default");
+    ASSERT_TRUE(out);
+    auto moved = out->moveOntoFree(link);
+    out.reset();
+    if (unseen) {
+        EXPECT_FALSE(moved) << "Wine moves over it: the install looks first";
+        return;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(this->fs.stat(link)->isLink);
+    EXPECT_FALSE(this->fs.removeOne(link));
+    EXPECT_FALSE(this->fs.stat(link));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnExistingOne,
                             CreateRefusesAMissingFolderAFolderAndAReadOnlyFile, MoveOntoReplacesAnExistingFileWhole,
                             CreateNewAndMoveOntoFreeNeverTouchWhatIsThere,
@@ -458,6 +548,7 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnEx
                             RemoveAllTakesATreeWithReadOnlyFilesAndFolders,
                             AFileHeldWithoutSharingCannotBeReplacedOrRemoved, ALinkIsReportedAndRemovedNeverFollowed,
                             LongNameExpandsAShortAlias, MakeFoldersMakesEveryMissingParent,
-                            ListGivesNamesAsCreatedWithKindAndSize);
+                            ListGivesNamesAsCreatedWithKindAndSize, AHardLinkIsAnotherNameOfOneFile,
+                            ALinkToAFileIsSeenAsItself, ALinkWhoseTargetIsAwayStillStands);
 
 }  // namespace vantrel::cases

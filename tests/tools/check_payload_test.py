@@ -85,11 +85,22 @@ class CheckPayload(unittest.TestCase):
                 make_zip(self.zip, names)
                 self.assert_refused(words)
 
+    def test_two_entries_for_one_path_on_disk_stop_the_build(self):
+        for names, both in ((["Vantrel.exe", "A.txt", "a.txt"], "'A.txt' and 'a.txt'"),
+                            (["Vantrel.exe", "d/b.txt", "d\\b.txt"], "'d/b.txt' and 'd\\\\b.txt'"),
+                            (["Vantrel.exe", "ΣΑΣ.txt", "σασ.txt"], "'ΣΑΣ.txt' and 'σασ.txt'"),
+                            (["Vantrel.exe", "x", "x/y.txt"], "'x' and 'x/y.txt'"),
+                            (["vantrel.exe", "VANTREL.EXE"], "'vantrel.exe' and 'VANTREL.EXE'")):
+            with self.subTest(names=names):
+                make_zip(self.zip, names)
+                self.assert_refused(both + " are one path on disk")
+
     def test_names_that_only_look_alike_pass(self):
         for names in (["Vantrel.exe", "x.txt", "x.txt.new2"], ["Vantrel.exe", "x.txt", "y.txt.new"],
                       ["Vantrel.exe", "a/x.txt", "b/x.txt.new"], ["Vantrel.exe", "x.new"],
                       # Different names on disk, though Unicode folds them together.
-                      ["Vantrel.exe", "\u212a.txt", "k.txt.new"], ["Vantrel.exe", "tools/x", "tools.new2/y"]):
+                      ["Vantrel.exe", "\u212a.txt", "k.txt.new"], ["Vantrel.exe", "tools/x", "tools.new2/y"],
+                      ["Vantrel.exe", "Kelvin.txt", "\u212aelvin.txt"], ["Vantrel.exe", "tools/", "TOOLS/x.py"]):
             with self.subTest(names=names):
                 make_zip(self.zip, names)
                 self.assertEqual(self.check().returncode, 0, self.check().stderr)

@@ -43,6 +43,14 @@ class SharedNameCases(unittest.TestCase):
                 with self.subTest(name=name):
                     self.assertEqual(names.is_user_owned(name), owned)
 
+    def test_two_entries_for_one_path_on_disk(self):
+        for case in cases("entries"):
+            listed, want = case.split(" => ")
+            entries = [(stored, stored.endswith("/")) for stored in listed.split(" ; ")]
+            with self.subTest(entries=listed):
+                clash = names.entry_clash(entries)
+                self.assertEqual(" | ".join(clash) if clash else "none", want)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -63,6 +63,26 @@ bool hostLink(const std::string& path, const std::string& target) {
                      [&] { return isLink(path); });
 }
 
+// Whether anything stands at path, a link whose target is away included: an
+// exclusive create meets it under Wine as on Windows (made here, not by the
+// layer under test, so that a fault there fails the case instead of skipping it).
+bool somethingStands(const std::string& path) {
+    win32::FileHandle probe(::CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const DWORD code = probe ? ERROR_SUCCESS : ::GetLastError();
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
+// A symbolic link to a file, there or not, made by the host's ln.
+bool hostFileLink(const std::string& path, const std::string& target) {
+    // Wine names no missing file: the target's folder is named, and the name added.
+    const std::string folder = unixPath(winpath::parent(target)), to = unixPath(path);
+    if (folder.empty() || to.empty()) return false;
+    const std::string from = folder + "/" + winpath::lastElement(target);
+    return runOnHost(L"\\\\?\\unix\\bin\\ln", L"ln -s \"" + wide(from) + L"\" \"" + wide(to) + L"\"",
+                     [&] { return somethingStands(path); });
+}
+
 // What Windows calls cannot remove under Wine: a host link.
 void removeOnHost(const std::string& path) {
     const std::string where = unixPath(path);
@@ -129,6 +149,25 @@ public:
                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
         if (isLink(path)) return true;
         whyNot = "this system lets no unprivileged program make a symbolic link (developer mode is off)";
+        return false;
+    }
+
+    bool fileLink(const std::string& path, const std::string& target, std::string& whyNot) {
+        if (wine_) {
+            if (hostFileLink(path, target)) return true;
+            whyNot = "the host's /bin/ln could not be run";
+            return false;
+        }
+        ::CreateSymbolicLinkW(wide(path).c_str(), wide(target).c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+        if (isLink(path)) return true;
+        whyNot = "this system lets no unprivileged program make a symbolic link (developer mode is off)";
+        return false;
+    }
+
+    // Any program may make one, on Windows as under Wine.
+    bool hardLink(const std::string& path, const std::string& existing, std::string& whyNot) {
+        if (::CreateHardLinkW(wide(path).c_str(), wide(existing).c_str(), nullptr)) return true;
+        whyNot = "the file system makes no hard link here";
         return false;
     }
 

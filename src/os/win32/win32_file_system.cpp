@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/file_names.h"
 #include "core/winpath.h"
 #include "os/win32/unique_handle.h"
 #include "os/win32/wide.h"
@@ -130,12 +131,68 @@ void removeTree(const std::wstring& w, TreeRemovalWatcher* watcher) {
     if (watcher) watcher->dealtWith();
 }
 
+// Whether something the attribute calls did not see stands at the name: a
+// symbolic link whose target is away. Windows reports such a link itself;
+// Wine looks through every link, reads a dangling one as nothing, and leaves
+// it out of folder listings, but an exclusive create collides with it there
+// as here. The probe is made only where the name reads as missing in an
+// existing folder, and vanishes with its handle (delete on close).
+bool unseenLinkStands(const std::wstring& name) {
+    FileHandle probe(::CreateFileW(name.c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                   nullptr));
+    if (probe) return false;
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
+// The path the system resolves a name to, in its \\?\ form; empty when it
+// cannot be opened.
+std::string resolvedPath(const std::wstring& name) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    FileHandle h(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return "";
+    std::wstring out(MAX_PATH, L'\0');
+    DWORD n = ::GetFinalPathNameByHandleW(h.get(), out.data(), DWORD(out.size()), FILE_NAME_NORMALIZED);
+    if (n >= out.size()) {
+        out.resize(n);
+        n = ::GetFinalPathNameByHandleW(h.get(), out.data(), DWORD(out.size()), FILE_NAME_NORMALIZED);
+    }
+    if (n == 0 || n >= out.size()) return "";
+    return narrow(out.data(), n);
+}
+
+// Whether the file at path is reached through a symbolic link. Windows
+// reports such a link by its attributes; Wine's attribute calls and listings
+// report the file it points to, and every call on it (delete and rename too)
+// acts on that file. What gives the link away on both: the opened file
+// resolves to somewhere else than its folder's resolved path plus its name.
+bool reachedThroughLink(const std::string& path) {
+    const std::string file = resolvedPath(systemPath(path));
+    std::string folder = resolvedPath(systemPath(winpath::parent(path)));
+    if (file.empty() || folder.empty()) return false;
+    if (folder.back() != '\\') folder += '\\';
+    return fileNameKey(file) != fileNameKey(folder + winpath::lastElement(path));
+}
+
 }  // namespace
 
 std::optional<FileInfo> Win32FileSystem::stat(const std::string& path) {
+    const std::wstring name = systemPath(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    return infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+    if (::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
+        FileInfo info = infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+        if (!info.isFolder && !info.isLink && reachedThroughLink(path)) {
+            info.isLink = true;
+            info.size = 0;
+        }
+        return info;
+    }
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND || !unseenLinkStands(name)) return std::nullopt;
+    FileInfo link;
+    link.isLink = true;
+    return link;
 }
 
 Status Win32FileSystem::makeFolders(const std::string& path) {

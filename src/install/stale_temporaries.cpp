@@ -1,0 +1,78 @@
+#include "install/stale_temporaries.h"
+
+#include <algorithm>
+
+#include "core/file_names.h"
+#include "core/text.h"
+#include "core/winpath.h"
+#include "install/file_writes.h"
+#include "install/product.h"
+
+namespace vantrel {
+namespace {
+
+// The writing suffix as fileNameKey gives it.
+std::string suffixKey() { return toUpperAscii(kWritingSuffix); }
+
+bool endsIn(const std::string& key, const std::string& suffix) {
+    return key.size() > suffix.size() && key.ends_with(suffix);
+}
+
+class Sweep {
+public:
+    Sweep(FileSystem& fs, const std::string& dir, const std::vector<RelativeName>& shipped) : fs_(fs), dir_(dir) {
+        for (const RelativeName& name : shipped) {
+            if (isUserOwned(name)) continue;
+            const std::string key = name.key();
+            (endsIn(key, suffix_) ? shippedWriting_ : temporaries_).insert(key);
+        }
+        temporaries_.insert(fileNameKey(product::kUninstallerName));
+    }
+    void folder(const std::string& rel) {
+        auto entries = fs_.list(rel.empty() ? dir_ : winpath::join({dir_, rel}));
+        if (!entries) return;
+        for (const FolderEntry& e : *entries) {
+            const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
+            const std::string key = fileNameKey(child);
+            if (e.info.isFolder && !e.info.isLink) folder(child);
+            else if (endsIn(key, suffix_) && !shippedWriting_.count(key) &&
+                     temporaries_.count(key.substr(0, key.size() - suffix_.size())))
+                removeOwnTemporary(fs_, winpath::join({dir_, child}));
+        }
+    }
+
+private:
+    FileSystem& fs_;
+    const std::string& dir_;
+    const std::string suffix_ = suffixKey();
+    std::unordered_set<std::string> temporaries_;   // keys of the names whose NAME.new goes
+    std::unordered_set<std::string> shippedWriting_;
+};
+
+}  // namespace
+
+std::unordered_set<std::string> shippedWritingNames(const std::vector<std::optional<RelativeName>>& names) {
+    std::unordered_set<std::string> out;
+    const std::string_view suffix = kWritingSuffix;
+    const std::string key = suffixKey();
+    for (const auto& name : names) {
+        // A look at each name's last characters settles it for the usual payload: no key is made.
+        if (!name || name->text().size() <= suffix.size() ||
+            toUpperAscii(std::string_view(name->text()).substr(name->text().size() - suffix.size())) != key)
+            continue;
+        out.insert(name->key());
+    }
+    return out;
+}
+
+bool isStaleTemporary(const RelativeName& name, const std::unordered_set<std::string>& shippedWriting) {
+    return !isUserOwned(name) && (shippedWriting.empty() || !shippedWriting.count(name.key() + suffixKey()));
+}
+
+void removeStaleTemporaries(FileSystem& fs, const std::string& dir, const std::vector<RelativeName>& shipped) {
+    auto root = fs.stat(dir);
+    if (!root || !root->isFolder || root->isLink) return;
+    Sweep(fs, dir, shipped).folder("");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,236 @@
+// Whatever stands at a name the install uses (a temporary, a user's path),
+// it is never written through: links are seen as themselves, a temporary
+// left by a failed run goes, and an archive with two entries for one path is
+// refused before anything is written.
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "install/extraction.h"
+#include "install/install.h"
+#include "install/removal.h"
+#include "setup_builds.h"
+#include "zip_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testing::FakeMachine;
+using testing::ZipBuilder;
+
+const std::string kDoc = "C:\\Users\\u\\Documents\\doc.txt";
+const std::string kDocBytes = "the user's document, long enough to notice a truncation";
+
+enum class Stands { Nothing, OwnLeftover, UsersFile, HardLink, SymbolicLink, DanglingLink, Junction, Folder };
+
+struct Standing {
+    const char* name;
+    Stands what;
+};
+
+const Standing kStanding[] = {
+    {"nothing", Stands::Nothing},         {"the install's own leftover", Stands::OwnLeftover},
+    {"a user's file", Stands::UsersFile}, {"a hard link to a document", Stands::HardLink},
+    {"a symbolic link to a document", Stands::SymbolicLink},
+    {"a link whose target is away", Stands::DanglingLink},
+    {"a junction to the user's folder", Stands::Junction},
+    {"a folder holding a user's file", Stands::Folder},
+};
+
+void plant(FakeMachine& m, Stands what, const std::string& at) {
+    m.fs.addFile(kDoc, kDocBytes);
+    switch (what) {
+        case Stands::Nothing: break;
+        case Stands::OwnLeftover: m.fs.addFile(at, "half a file"); break;
+        case Stands::UsersFile: m.fs.addFile(at, "mine"); break;
+        case Stands::HardLink: m.fs.addHardLink(at, kDoc); break;
+        case Stands::SymbolicLink: m.fs.addFileLink(at, kDoc); break;
+        case Stands::DanglingLink: m.fs.addFileLink(at, "E:\\away\\doc.txt"); break;
+        case Stands::Junction:
+            m.fs.addLink(at, "C:\\Users\\u\\Documents");
+            break;
+        case Stands::Folder: m.fs.addFile(at + "\\mine.txt", "mine"); break;
+    }
+}
+
+// What stood at the temporary name, as it stood: a user's path keeps
+// everything, the installation's own writing name keeps a link (which only
+// ever gets a free name beside it) and a folder that holds something.
+void expectAsItStood(FakeMachine& m, Stands what, const std::string& at, bool kept) {
+    EXPECT_EQ(m.fs.read(kDoc), kDocBytes) << "the document behind it, byte for byte";
+    switch (what) {
+        case Stands::Nothing: EXPECT_FALSE(m.fs.exists(at)); return;
+        case Stands::OwnLeftover: EXPECT_EQ(m.fs.read(at), kept ? "half a file" : "<missing>"); return;
+        case Stands::UsersFile: EXPECT_EQ(m.fs.read(at), kept ? "mine" : "<missing>"); return;
+        case Stands::HardLink: EXPECT_EQ(m.fs.read(at), kept ? kDocBytes : "<missing>"); return;
+        case Stands::SymbolicLink:
+        case Stands::DanglingLink:
+        case Stands::Junction:
+            EXPECT_EQ(m.fs.exists(at), kept);
+            if (kept) EXPECT_TRUE(m.fs.stat(at)->isLink) << "still the link itself";
+            return;
+        case Stands::Folder: EXPECT_EQ(m.fs.read(at + "\\mine.txt"), "mine"); return;
+    }
+}
+
+bool keptAsOwn(Stands what) {
+    return what == Stands::SymbolicLink || what == Stands::DanglingLink || what == Stands::Junction ||
+           what == Stands::Folder;
+}
+
+// A payload file replaced by an update, uninstall.exe (or the uninstaller's
+// temporary copy) copied from the setup, and a user's default: none writes
+// through what stands at its temporary name.
+TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
+    for (const Standing& s : kStanding) {
+        SCOPED_TRACE(s.name);
+        {
+            SCOPED_TRACE("a payload file");
+            FakeMachine m;
+            m.fs.addFile("C:\\V\\app.txt", "old");
+            plant(m, s.what, "C:\\V\\app.txt.new");
+            auto zip = ZipBuilder().add("Vantrel.exe", "exe").add("app.txt", "the new release").build();
+            auto archive = ZipArchive::open(zip);
+            auto result = extractAll(m.os, *archive, "C:\\V", [](int64_t, int64_t, const std::string&) {});
+            ASSERT_FALSE(result.error) << result.error->text;
+            EXPECT_EQ(m.fs.read("C:\\V\\app.txt"), "the new release");
+            expectAsItStood(m, s.what, "C:\\V\\app.txt.new", keptAsOwn(s.what));
+        }
+        {
+            SCOPED_TRACE("uninstall.exe");
+            FakeMachine m;
+            m.fs.addFile("C:\\V\\uninstall.exe", "old");
+            plant(m, s.what, "C:\\V\\uninstall.exe.new");
+            ASSERT_FALSE(copyFile(m.fs, m.self.exe, "C:\\V\\uninstall.exe"));
+            EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "setup-binary");
+            expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.new", keptAsOwn(s.what));
+            EXPECT_EQ(m.fs.read(m.self.exe), "setup-binary");
+        }
+        {
+            SCOPED_TRACE("a default");
+            FakeMachine m;
+            plant(m, s.what, "C:\\V\\config\\settings.env.new");
+            auto zip = ZipBuilder().add("Vantrel.exe", "exe").add("config\\settings.env", "defaults").build();
+            auto archive = ZipArchive::open(zip);
+            auto result = extractAll(m.os, *archive, "C:\\V", [](int64_t, int64_t, const std::string&) {});
+            ASSERT_FALSE(result.error) << result.error->text;
+            EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "defaults");
+            expectAsItStood(m, s.what, "C:\\V\\config\\settings.env.new", true);
+            EXPECT_FALSE(m.fs.exists("C:\\V\\config\\settings.env.1.new")) << "no temporary stays";
+        }
+    }
+}
+
+// The write-access probe is a name of the installation's own as well.
+TEST(TemporaryNames, TheWriteProbeNeverTruncatesThroughAHardLink) {
+    FakeMachine m;
+    m.fs.addFile(kDoc, kDocBytes);
+    m.fs.addHardLink("C:\\V\\.write-test", kDoc);
+    auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
+    ASSERT_FALSE(install(m.os, zip, "C:\\V", false, [](int64_t, int64_t, const std::string&) {}));
+    EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
+}
+
+// One entry for each file: an archive with two entries for one path on disk
+// installs differently from run to run, or never. The setup refuses it with
+// both names before it writes anything, as the build's payload check does.
+TEST(OneEntryPerFile, TheSetupRefusesTwoEntriesForOnePathBeforeWritingAnything) {
+    struct Case {
+        std::vector<std::string> names;
+        std::string both;
+    } cases[] = {
+        {{"Vantrel.exe", "A.txt", "a.txt"}, "«A.txt» и «a.txt»"},
+        {{"Vantrel.exe", "d/b.txt", "d\\b.txt"}, "«d/b.txt» и «d\\b.txt»"},
+        {{"Vantrel.exe", "ΣΑΣ.txt", "σασ.txt"}, "«ΣΑΣ.txt» и «σασ.txt»"},
+        {{"Vantrel.exe", "x", "x/y.txt"}, "«x» и «x/y.txt»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.both);
+        FakeMachine m;
+        m.fs.addFile("C:\\V\\Vantrel.exe", "installed");
+        const auto before = m.fs.tree("C:\\V");
+        ZipBuilder zip;
+        for (const std::string& name : c.names) zip.add(name, "content of " + name);
+        auto err = install(m.os, zip.build(), "C:\\V", false, [](int64_t, int64_t, const std::string&) {});
+        ASSERT_TRUE(err);
+        EXPECT_NE(err->text.find(c.both), std::string::npos) << err->text;
+        EXPECT_EQ(m.fs.tree("C:\\V"), before);
+        EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), "installed");
+        EXPECT_TRUE(m.fs.created.empty());
+    }
+}
+
+const std::string kDir = "C:\\V";
+
+Status run(FakeMachine& m, const testing::SetupBuild& s) {
+    testing::registerSetup(m, s);
+    m.fs.addFile(m.self.exe, s.name);
+    std::string payload = testing::zipOf(s.files);
+    return install(m.os, testing::bytesOf(payload), kDir, false, [](int64_t, int64_t, const std::string&) {});
+}
+
+// A failed run leaves NAME.new beside NAME (a file held without sharing is
+// enough). The next successful run takes it away even where it leaves NAME
+// alone, and so does the removal; the user's paths keep theirs.
+TEST(StaleTemporaries, GoWithTheNextInstallAndWithTheRemoval) {
+    const testing::SetupBuild v1{"setup-1", {{"Vantrel.exe", "v1"}, {"same.txt", "same"}, {"lib\\same.dll", "dll"},
+                                             {"config\\settings.env", "defaults"}}};
+    const testing::SetupBuild v2{"setup-2", {{"Vantrel.exe", "v2"}, {"same.txt", "same"}, {"lib\\same.dll", "dll"},
+                                             {"config\\settings.env", "defaults"}}};
+    const std::vector<std::string> leftovers = {"C:\\V\\same.txt.new", "C:\\V\\lib\\SAME.DLL.NEW",
+                                                "C:\\V\\uninstall.exe.new", "C:\\V\\Vantrel.exe.new"};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    for (const std::string& path : leftovers) m.fs.addFile(path, "left by a failed run");
+    m.fs.addFile("C:\\V\\config\\settings.env.new", "the user's");
+    m.fs.addFile("C:\\V\\notes.txt.new", "the user's");
+    ASSERT_FALSE(run(m, v2));
+    EXPECT_EQ(m.fs.read("C:\\V\\same.txt"), "same");
+    for (const std::string& path : leftovers) EXPECT_FALSE(m.fs.exists(path)) << path;
+    EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env.new"), "the user's");
+    EXPECT_EQ(m.fs.read("C:\\V\\notes.txt.new"), "the user's") << "no shipped name's temporary";
+
+    for (const std::string& path : leftovers) m.fs.addFile(path, "left by a failed run");
+    m.fs.removeOne("C:\\V\\notes.txt.new");
+    m.fs.removeOne("C:\\V\\lib\\SAME.DLL.NEW");
+    m.fs.addFile(kDoc, kDocBytes);
+    m.fs.addFileLink("C:\\V\\lib\\same.dll.new", kDoc);  // never one of ours: it stays, as does its target
+    ASSERT_FALSE(uninstall(m.os, testing::bytesOf(testing::zipOf(v2.files)), kDir, true));
+    for (const std::string& path : leftovers)
+        if (path != "C:\\V\\lib\\SAME.DLL.NEW") EXPECT_FALSE(m.fs.exists(path)) << path;
+    EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
+    EXPECT_EQ(m.fs.tree(kDir), (std::vector<std::string>{"C:\\V\\config", "C:\\V\\config\\settings.env",
+                                                          "C:\\V\\config\\settings.env.new", "C:\\V\\lib",
+                                                          "C:\\V\\lib\\same.dll.new"}));
+}
+
+// The user's path is theirs whatever stands there: a link, also one whose
+// target is away, stays; a folder of theirs that is such a link is skipped as
+// every linked folder is, and the update ends well.
+TEST(Links, AUsersPathThatIsALinkStaysEvenWithItsTargetAway) {
+    const testing::SetupBuild v1{"setup-1", {{"Vantrel.exe", "v1"}, {"config\\settings.env", "defaults"},
+                                             {"data\\models\\index.json", "[]"}}};
+    const testing::SetupBuild v2{"setup-2", {{"Vantrel.exe", "v2"}, {"config\\settings.env", "new defaults"},
+                                             {"data\\models\\index.json", "[1]"}, {"data\\new\\x.json", "x"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.removeAll("C:\\V\\config\\settings.env");
+    m.fs.addFileLink("C:\\V\\config\\settings.env", "E:\\away\\settings.env");
+    m.fs.removeAll("C:\\V\\data");
+    m.fs.addLink("C:\\V\\data");  // a folder on a drive that is away
+    m.fs.created.clear();
+    ASSERT_FALSE(run(m, v2));
+    for (const std::string& path : m.fs.created)
+        EXPECT_FALSE(path.starts_with("C:\\V\\config\\") || path.starts_with("C:\\V\\data"))
+            << "nothing written for " << path;
+    EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), "v2");
+    for (const char* link : {"C:\\V\\config\\settings.env", "C:\\V\\data"}) {
+        auto info = m.fs.stat(link);
+        ASSERT_TRUE(info) << link;
+        EXPECT_TRUE(info->isLink) << link;
+    }
+    EXPECT_EQ(m.fs.node("C:\\V\\config\\settings.env")->fileTarget, "E:\\away\\settings.env");
+    EXPECT_EQ(m.fs.tree("C:\\V\\config"), std::vector<std::string>{"C:\\V\\config\\settings.env"});
+}
+
+}  // namespace
+}  // namespace vantrel
