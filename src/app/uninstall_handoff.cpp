@@ -200,6 +200,18 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
     reportRemoval(os, boxes, removal, dir, keep);
 }
 
+namespace {
+
+// The starter's process id in a copy's name ("Vantrel-uninstall-42.exe"), 0
+// when the name holds none.
+uint32_t starterOfCopy(const std::string& name) {
+    const long long pid =
+        parseDecimal(std::string_view(name).substr(kCopyPrefix.size(), name.size() - kCopyPrefix.size() - kCopySuffix.size()));
+    return pid > 0 && pid <= 0xFFFFFFFFLL ? uint32_t(pid) : 0;
+}
+
+}  // namespace
+
 void cleanTempCopies(Platform& os) {
     const std::string self = winpath::clean(os.self.executablePath());
     const std::string temp = os.self.tempFolder();
@@ -208,10 +220,22 @@ void cleanTempCopies(Platform& os) {
     std::vector<std::string> names;
     for (auto& e : *entries)
         if (isTempCopyName(e.name)) names.push_back(e.name);
+    if (names.empty()) return;
     std::sort(names.begin(), names.end());
+    // A copy whose starter still runs is in use: just made and about to be
+    // started, or waiting to take over (two uninstalls started together would
+    // otherwise take each other's copy away). One named after this process is
+    // an earlier process's leftover: this one has made none yet.
+    const std::vector<uint32_t> running = os.processes.list();
+    const uint32_t me = os.processes.currentId();
+    auto inUse = [&](const std::string& name) {
+        const uint32_t starter = starterOfCopy(name);
+        return starter != 0 && starter != me && std::find(running.begin(), running.end(), starter) != running.end();
+    };
     for (auto& name : names) {
         std::string path = winpath::join({temp, name});
         if (!self.empty() && sameFileName(winpath::clean(path), self)) continue;
+        if (inUse(name)) continue;
         os.fs.removeOne(path);
     }
 }

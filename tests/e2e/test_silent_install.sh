@@ -45,7 +45,9 @@ test_silent_install_failures_are_one_line_and_status_one() {
   check "the message names the folder it could not create" grep -q '^не удалось создать папку Q:\\Nowhere\\Vantrel: .' "$work/stderr.txt"
 
   reset_install 'C:\Blocked'
-  mkdir -p "$(cpath 'C:\Blocked\Vantrel\.write-test')"  # the probe cannot be created as a file
+  # The probe cannot be created as a file: a folder with something in it stands
+  # there, which the install never removes (an empty one it would).
+  mkdir -p "$(cpath 'C:\Blocked\Vantrel\.write-test')" && echo x > "$(cpath 'C:\Blocked\Vantrel\.write-test\inside.txt')"
   setup /S --dir 'C:\Blocked\Vantrel'
   check "status 1 when the folder cannot be written" [ "$status" -eq 1 ]
   check "the no-write-access message, without the system's text" \

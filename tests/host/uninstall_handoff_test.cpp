@@ -281,5 +281,21 @@ TEST(CleanTempCopies, DeletesLeftoversButSparesItself) {
                                               "vantrel-uninstall-2.exe"}));
 }
 
+// Two uninstalls started at once: each starter's copy stays while its starter
+// runs, whoever starts next; a copy named after a process that is gone, or
+// after this very process (an earlier one's leftover), goes.
+TEST(CleanTempCopies, SparesACopyWhoseStarterStillRuns) {
+    Machine m;
+    const std::string temp = m.self.temp;
+    for (const char* name : {"Vantrel-uninstall-1.exe", "Vantrel-uninstall-40.exe", "Vantrel-uninstall-41.exe"})
+        m.fs.addFile(temp + "\\" + name, "x");
+    m.processes.self = 1;
+    m.processes.running = {{1, "C:\\V\\uninstall.exe"}, {40, "C:\\V\\uninstall.exe"}};
+    cleanTempCopies(m.os);
+    std::vector<std::string> left;
+    for (auto& p : m.fs.tree(temp)) left.push_back(p.substr(temp.size() + 1));
+    EXPECT_EQ(left, (std::vector<std::string>{"Vantrel-uninstall-40.exe"}));
+}
+
 }  // namespace
 }  // namespace vantrel
