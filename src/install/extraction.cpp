@@ -74,11 +74,6 @@ Status copyFile(FileSystem& fs, const std::string& src, const std::string& dst) 
 
 namespace {
 
-bool endsWithWritingSuffix(const std::string& key) {
-    const std::string_view suffix = kWritingSuffix;
-    return key.size() > suffix.size() && key.ends_with(toUpperAscii(suffix));
-}
-
 // Entries whose name is an earlier entry's plus ".new", or whose ".new" is an
 // earlier entry's name. Every file is written as NAME.new before it is moved
 // over NAME, so such an entry is started only once every earlier one is in
@@ -89,10 +84,7 @@ std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<std::optional<R
     // The usual archive has no name ending in ".new": a look at each name's
     // last characters settles it, and no key is made.
     auto mayEndInWritingSuffix = [](const std::optional<RelativeName>& name) {
-        const std::string_view suffix = kWritingSuffix;
-        return name && name->text().size() > suffix.size() &&
-               toUpperAscii(std::string_view(name->text()).substr(name->text().size() - suffix.size())) ==
-                   toUpperAscii(suffix);
+        return name && endsInWritingSuffix(name->text());
     };
     if (std::none_of(names.begin(), names.end(), mayEndInWritingSuffix)) return follow;
     const std::string suffixKey = toUpperAscii(kWritingSuffix);
@@ -101,7 +93,7 @@ std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<std::optional<R
         if (!names[i]) continue;
         const std::string key = names[i]->key();
         follow[i] = earlier.count(key + suffixKey) > 0 ||
-                    (endsWithWritingSuffix(key) && earlier.count(key.substr(0, key.size() - suffixKey.size())) > 0);
+                    (endsInWritingSuffix(key) && earlier.count(std::string(withoutWritingSuffix(key))) > 0);
         earlier.insert(key);
     }
     return follow;

@@ -3,7 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text.h"
+
 namespace vantrel {
+
+bool endsInWritingSuffix(std::string_view name) {
+    const std::string_view suffix = kWritingSuffix;
+    return name.size() > suffix.size() && toUpperAscii(name.substr(name.size() - suffix.size())) == toUpperAscii(suffix);
+}
+
+std::string_view withoutWritingSuffix(std::string_view name) {
+    return name.substr(0, name.size() - std::string_view(kWritingSuffix).size());
+}
+
 namespace {
 
 // Temporary names: NAME.new, then NAME.1.new, NAME.2.new and so on, the first

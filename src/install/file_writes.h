@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "os/file_system.h"
@@ -17,6 +18,11 @@ namespace vantrel {
 // Every replaced file is written under its name plus this suffix, then moved
 // over its name. Should that name stay taken, NAME.1.new, NAME.2.new and so on.
 inline constexpr const char* kWritingSuffix = ".new";
+// Whether a name (as written, or its key) ends in the writing suffix in any
+// letter case, with something before it: the one test of "NAME.new".
+bool endsInWritingSuffix(std::string_view name);
+// NAME of NAME.new; only for a name endsInWritingSuffix accepts.
+std::string_view withoutWritingSuffix(std::string_view name);
 
 // Writes a file's whole content; may run more than once.
 using FillFunc = std::function<Status(OutputFile&)>;

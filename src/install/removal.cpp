@@ -184,12 +184,11 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
     removeStaleTemporaries(os.fs, dir, shipped);
     removeEmptyDirs(os.fs, dir, progress);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
-    // A NAME.new left by an earlier failed write is named in the report, but no
-    // list names it and no run of the uninstall would remove it: it keeps
-    // nothing of the installation findable.
+    // A NAME.new the sweep could not take (a link stands there, or a file held
+    // open) is named in the report, but no list names it: it keeps nothing of
+    // the installation findable.
     std::erase_if(left, [](const std::string& rel) {
-        return setupCopyKind(rel) == SetupCopy::Installed ||
-               (!setupCopyKind(rel) && fileNameKey(rel).ends_with(fileNameKey(kWritingSuffix)));
+        return setupCopyKind(rel) == SetupCopy::Installed || (!setupCopyKind(rel) && endsInWritingSuffix(rel));
     });
     if (!programFileStayed && left.empty()) {
         const bool registered = ownsRegistration(os, dir);

@@ -56,14 +56,13 @@ std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir
         for (const RelativeName& name : release) named.insert(name.key());
     std::vector<std::string> files, left;
     collectFiles(fs, dir, "", keepData, files);
-    const std::string writing = fileNameKey(kWritingSuffix);
     for (const std::string& rel : files) {
         std::string key = fileNameKey(rel);
-        if (key.ends_with(writing) && named.count(key.substr(0, key.size() - writing.size()))) {
+        if (endsInWritingSuffix(key) && named.count(std::string(withoutWritingSuffix(key)))) {
             // A temporary of a user's path may be the user's own file: never counted as ours.
-            auto of = RelativeName::of(std::string_view(rel).substr(0, rel.size() - writing.size()));
+            auto of = RelativeName::of(withoutWritingSuffix(rel));
             if (of && isUserOwned(*of)) continue;
-            key.resize(key.size() - writing.size());
+            key.resize(withoutWritingSuffix(key).size());
         }
         if (named.count(key) || setupCopyKind(rel)) left.push_back(rel);
     }

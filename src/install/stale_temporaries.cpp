@@ -14,17 +14,13 @@ namespace {
 // The writing suffix as fileNameKey gives it.
 std::string suffixKey() { return toUpperAscii(kWritingSuffix); }
 
-bool endsIn(const std::string& key, const std::string& suffix) {
-    return key.size() > suffix.size() && key.ends_with(suffix);
-}
-
 class Sweep {
 public:
     Sweep(FileSystem& fs, const std::string& dir, const std::vector<RelativeName>& shipped) : fs_(fs), dir_(dir) {
         for (const RelativeName& name : shipped) {
             if (isUserOwned(name)) continue;
             const std::string key = name.key();
-            (endsIn(key, suffix_) ? shippedWriting_ : temporaries_).insert(key);
+            (endsInWritingSuffix(key) ? shippedWriting_ : temporaries_).insert(key);
         }
         temporaries_.insert(fileNameKey(product::kUninstallerName));
     }
@@ -35,8 +31,8 @@ public:
             const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
             const std::string key = fileNameKey(child);
             if (e.info.isFolder && !e.info.isLink) folder(child);
-            else if (endsIn(key, suffix_) && !shippedWriting_.count(key) &&
-                     temporaries_.count(key.substr(0, key.size() - suffix_.size())))
+            else if (endsInWritingSuffix(key) && !shippedWriting_.count(key) &&
+                     temporaries_.count(std::string(withoutWritingSuffix(key))))
                 removeOwnTemporary(fs_, winpath::join({dir_, child}));
         }
     }
@@ -44,7 +40,6 @@ public:
 private:
     FileSystem& fs_;
     const std::string& dir_;
-    const std::string suffix_ = suffixKey();
     std::unordered_set<std::string> temporaries_;   // keys of the names whose NAME.new goes
     std::unordered_set<std::string> shippedWriting_;
 };
@@ -53,15 +48,9 @@ private:
 
 std::unordered_set<std::string> shippedWritingNames(const std::vector<std::optional<RelativeName>>& names) {
     std::unordered_set<std::string> out;
-    const std::string_view suffix = kWritingSuffix;
-    const std::string key = suffixKey();
-    for (const auto& name : names) {
+    for (const auto& name : names)
         // A look at each name's last characters settles it for the usual payload: no key is made.
-        if (!name || name->text().size() <= suffix.size() ||
-            toUpperAscii(std::string_view(name->text()).substr(name->text().size() - suffix.size())) != key)
-            continue;
-        out.insert(name->key());
-    }
+        if (name && endsInWritingSuffix(name->text())) out.insert(name->key());
     return out;
 }
 

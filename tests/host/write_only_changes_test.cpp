@@ -27,6 +27,27 @@ ExtractionResult extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes) 
     return extractAll(m.os, *zip, "C:\\V", [](int64_t, int64_t, const std::string&) {});
 }
 
+// The one test of a writing name, used wherever a NAME.new is recognised: in
+// any letter case (keys are upper case), never the bare suffix.
+TEST(WritingNames, NameDotNewInAnyCaseAndNothingElse) {
+    struct Case {
+        const char* name;
+        bool writing;
+        const char* of;
+    };
+    const Case cases[] = {
+        {"a.txt.new", true, "a.txt"},      {"LIB\\X.DLL.NEW", true, "LIB\\X.DLL"},
+        {"config.nEw", true, "config"},    {".new", false, ""},
+        {"a.txt", false, ""},              {"a.txt.new2", false, ""},
+        {"a.txt.1.new", true, "a.txt.1"},  {"anew", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(endsInWritingSuffix(c.name), c.writing);
+        if (c.writing) EXPECT_EQ(withoutWritingSuffix(c.name), c.of);
+    }
+}
+
 TEST(WriteOnlyChanges, AFreshInstallWritesEachFileOnceUnderItsName) {
     FakeMachine m;
     const std::string big(EntryPrefetch::kMaxEntrySize + 3, 'b');
