@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "install/folder_length.h"
 #include "install/install.h"
+#include "install/install_folder.h"
 #include "install/location.h"
 #include "install/operation_lock.h"
 #include "install/processes.h"
@@ -25,21 +26,22 @@ int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& ar
     if (folder.empty()) folder = defaultDir(os);
     // Anchored to the current folder only after targetDir has trimmed it, so
     // that the registry and the shortcuts record a path that works from anywhere.
-    folder = canonicalFolder(os, targetDir(os, folder));
-    if (isNamedOnlyInExtendedForm(folder)) {
-        reportLine(oneLine(extendedFormRefusal(folder)));
+    const FolderResolution resolved = resolveInstallFolder(os, targetDir(os, folder), FolderUse::Install);
+    if (resolved.refusal == FolderRefusal::ExtendedFormOnly) {
+        reportLine(oneLine(extendedFormRefusal(resolved.canonical)));
         return 1;
     }
-    if (folderTooLong(folder)) {
+    if (resolved.refusal == FolderRefusal::TooLong) {
         reportLine(oneLine(fillIn("путь к папке длиннее %d знаков (%d): Windows не сможет запустить Vantrel из %s",
-                                  {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(folder)),
-                                   folder})));
+                                  {std::to_string(kMaxInstallFolderLength),
+                                   std::to_string(folderLength(resolved.canonical)), resolved.canonical})));
         return 1;
     }
+    const InstallFolder& dir = *resolved.folder;
     // A removal or another install under way is waited for, then this one runs whole.
     Status err = whileHoldingOperationLock(os, nullptr, [&]() -> Status {
-        stopRunning(os, folder);
-        return install(os, payload, folder, false, [](int64_t, int64_t, const std::string&) {});
+        stopRunning(os, dir);
+        return install(os, payload, dir, false, [](int64_t, int64_t, const std::string&) {});
     });
     if (err) {
         reportLine(oneLine(err->text));

@@ -27,13 +27,12 @@ const std::string kCopySuffix = ".exe";
 std::string installationToRemove(Platform& os, const std::string& self) {
     std::string own = winpath::parent(self);
     if (!self.empty() && fileExists(os.fs, winpath::join({own, product::kMainExe}))) return own;
-    std::string recorded = recordedInstallation(os);
-    return recorded.empty() || !isRemovableFolder(recorded) ? recorded : canonicalFolder(os, recorded);
+    return recordedInstallation(os);
 }
 
 // Asks the two questions; nullopt when the user declined.
-std::optional<bool> askKeepData(Platform& os, MessageBoxes& boxes, const std::string& dir) {
-    std::string question = fillIn("Удалить %s из папки\n%s?", {product::kDisplayName, dir});
+std::optional<bool> askKeepData(Platform& os, MessageBoxes& boxes, const InstallFolder& dir) {
+    std::string question = fillIn("Удалить %s из папки\n%s?", {product::kDisplayName, dir.text()});
     if (boxes.show(kRemovalTitle, question, box::kQuestion) != box::kYes) return std::nullopt;
     std::string size = formatWhole(dataSizeGB(os.fs, dir));
     std::string dataQuestion = fillIn(
@@ -73,15 +72,17 @@ struct Removal {
 };
 
 // Everything the copy does to the installation, under the operation lock.
-Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t starter, const std::string& dir,
-                       bool keep, bool quiet, Removal& removal, RemovalProgress& progress) {
+Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t starter,
+                       const std::optional<InstallFolder>& folder, bool keep, bool quiet, Removal& removal,
+                       RemovalProgress& progress) {
     removal.ran = true;
     // Lock, then signal, then wait: the starter waits for the signal and this
     // copy for the starter, so the other order would wait on itself.
     releaseStarter(os, starter);
     if (starter > 0) os.processes.waitForExit(starter, kStarterWaitMs);
-    removal.refused = !isRemovableFolder(dir);
+    removal.refused = !folder;
     if (removal.refused) return std::nullopt;
+    const InstallFolder& dir = *folder;
     // Decided only now that the lock is held: an install this copy waited for
     // may have put another release in place than the one it was copied from.
     const std::vector<RelativeName> own = archiveFiles(payload);
@@ -92,19 +93,19 @@ Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t 
     return err;
 }
 
-void reportRemoval(Platform& os, MessageBoxes& boxes, const Removal& removal, const std::string& dir, bool keep) {
+void reportRemoval(Platform& os, MessageBoxes& boxes, const Removal& removal, const InstallFolder& dir, bool keep) {
     if (removal.err) {
         boxes.show(kTitle,
                    removal.err->text + "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.",
                    box::kWarning);
     } else if (!removal.left.empty()) {
         boxes.show(kTitle,
-                   "Не удалось удалить Vantrel полностью: в папке\n" + dir + "\nостались её файлы: " +
+                   "Не удалось удалить Vantrel полностью: в папке\n" + dir.text() + "\nостались её файлы: " +
                        namesForReport(removal.left) + "\n\nУдалите их вручную.",
                    box::kWarning);
-    } else if (keep && fileExists(os.fs, dir)) {
+    } else if (keep && fileExists(os.fs, dir.text())) {
         boxes.show(kTitle,
-                   "Vantrel удалена. Данные остались в\n" + dir + "\n\nПри повторной установке в эту папку они подхватятся.",
+                   "Vantrel удалена. Данные остались в\n" + dir.text() + "\n\nПри повторной установке в эту папку они подхватятся.",
                    box::kInformation);
     } else {
         boxes.show(kTitle, "Vantrel удалена.", box::kInformation);
@@ -125,20 +126,22 @@ bool isTempCopyName(const std::string& name) {
 
 void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
     const std::string self = os.self.executablePath();
-    const std::string dir = installationToRemove(os, self);
-    if (dir.empty()) {
+    const std::string found = installationToRemove(os, self);
+    if (found.empty()) {
         boxes.show(kTitle, "Программа не найдена: возможно, она уже удалена.", box::kInformation);
         registryCleanup(os);
         return;
     }
-    if (!isRemovableFolder(dir)) {
+    const FolderResolution resolved = resolveInstallFolder(os, found, FolderUse::Removal);
+    if (!resolved.folder) {
         // Refused now, before the user is asked anything the copy would refuse to do.
         boxes.show(kTitle,
-                   "Не удалось подготовить удаление: папка установки не указана или не подходит для удаления («" + dir +
-                       "»).",
+                   "Не удалось подготовить удаление: папка установки не указана или не подходит для удаления («" +
+                       resolved.canonical + "»).",
                    box::kError);
         return;
     }
+    const InstallFolder& dir = *resolved.folder;
     const bool quiet = flag(args, "--quiet");
     bool keep = true;
     if (!quiet) {
@@ -154,7 +157,7 @@ void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
         boxes.show(kTitle, "Не удалось подготовить удаление: " + err->text, box::kError);
         return;
     }
-    if (auto err = handOver(os, tmp, buildCommandLine(copyArguments(tmp, dir, keep, pid, quiet)), pid))
+    if (auto err = handOver(os, tmp, buildCommandLine(copyArguments(tmp, dir.text(), keep, pid, quiet)), pid))
         boxes.show(kTitle, "Не удалось запустить удаление: " + err->text, box::kError);
 }
 
@@ -171,10 +174,9 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
     const bool keep = value(args, "--keep") != "false";
     const bool quiet = flag(args, "--quiet");
     // Removed as Windows names the folder ("C:\\Apps." is C:\\Apps), and
-    // checked again in that form: a spelling such as "C:\\ ." names the root.
-    const std::string canonical = isRemovableFolder(typed) ? canonicalFolder(os, typed) : typed;
-    // A folder only the \\?\ form names was never installed into: refused as unsuitable.
-    const std::string dir = isNamedOnlyInExtendedForm(canonical) ? std::string() : canonical;
+    // checked again in that form: a spelling such as "C:\\ ." names the root,
+    // and a folder only the \\?\ form names was never installed into.
+    const std::optional<InstallFolder> dir = resolveInstallFolder(os, typed, FolderUse::Removal).folder;
     Removal removal;
     // The lock is released before any box: a box nobody answers must not hold up an install.
     auto remove = [&](RemovalProgress& progress) {
@@ -197,7 +199,7 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
         boxes.show(kTitle, "Не удалось удалить Vantrel: " + why, box::kError);
         return;
     }
-    reportRemoval(os, boxes, removal, dir, keep);
+    reportRemoval(os, boxes, removal, *dir, keep);
 }
 
 namespace {

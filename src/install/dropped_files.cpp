@@ -13,8 +13,8 @@ namespace {
 
 // Removes the folders between dir and path (dir excluded) that are empty,
 // from the bottom up; stops at the first one that holds anything.
-void removeEmptyParents(FileSystem& fs, const std::string& dir, const std::string& path) {
-    const std::string root = winpath::clean(dir);
+void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const std::string& path) {
+    const std::string root = winpath::clean(dir.text());
     for (std::string up = winpath::parent(path); up.size() > root.size(); up = winpath::parent(up)) {
         auto info = fs.stat(up);
         if (!info || !info->isFolder || info->isLink || fs.removeOne(up)) return;
@@ -23,7 +23,7 @@ void removeEmptyParents(FileSystem& fs, const std::string& dir, const std::strin
 
 }  // namespace
 
-void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<RelativeName>& previous,
+void removeDroppedFiles(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& previous,
                         const std::vector<RelativeName>& current) {
     std::set<std::string> kept;
     for (const RelativeName& name : current) kept.insert(name.key());
@@ -31,7 +31,7 @@ void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<
     LinkedFolders linked(os.fs);
     for (const RelativeName& name : previous) {
         if (kept.count(name.key()) || isUsersFile(os.fs, dir, name)) continue;
-        std::string path = winpath::join({dir, name.text()});
+        std::string path = dir.inside(name);
         if (linked.anyBetween(dir, path)) continue;
         if (removeFileEntry(os.fs, path)) continue;
         removeEmptyParents(os.fs, dir, path);

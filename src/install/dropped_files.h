@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/zip_reader.h"
+#include "install/install_folder.h"
 #include "install/names.h"
 #include "os/platform.h"
 
@@ -17,7 +18,7 @@ namespace vantrel {
 // user-owned path or a short alias of one, nothing behind a link, never a
 // folder; then every folder this leaves empty. Best effort: what cannot be
 // removed stays.
-void removeDroppedFiles(Platform& os, const std::string& dir, const std::vector<RelativeName>& previous,
+void removeDroppedFiles(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& previous,
                         const std::vector<RelativeName>& current);
 
 }  // namespace vantrel

@@ -128,7 +128,7 @@ Status refuseEntryClash(std::span<const uint8_t> payload) {
                             {clash->first, clash->second}));
 }
 
-ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
+ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
                             const ProgressFunc& progress) {
     ExtractionResult result;
     const auto& entries = archive.entries();
@@ -156,7 +156,7 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::
         unreported.push_back(i);
         if (!names[i]) continue;
         const RelativeName& name = *names[i];
-        const std::string dst = winpath::join({dir, name.text()});
+        const std::string dst = dir.inside(name);
         if (followsEarlier[i]) {
             settle();
             if (writer.failed()) break;

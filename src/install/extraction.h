@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/zip_reader.h"
+#include "install/install_folder.h"
 #include "install/ordered_writer.h"
 #include "os/platform.h"
 
@@ -43,7 +44,7 @@ struct ExtractionResult {
 Status refuseEntryClash(std::span<const uint8_t> payload);
 
 // The per-entry loop of an installation into dir.
-ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const std::string& dir,
+ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
                             const ProgressFunc& progress);
 
 }  // namespace vantrel

@@ -26,12 +26,12 @@ bool mayTake(Platform& os, const std::string& path, SetupCopy kind) {
 
 }  // namespace
 
-Result<IncomingSetup> IncomingSetup::write(Platform& os, const std::string& dir) {
+Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& dir) {
     const std::string self = os.self.executablePath();
-    const std::string installed = winpath::join({dir, product::kUninstallerName});
+    const std::string installed = dir.inside(product::kUninstallerName);
     if (self.empty() || sameFileName(winpath::clean(self), installed)) return IncomingSetup(dir, "", nullptr);
     for (int number = 0; number < kCopyNames; ++number) {
-        std::string path = winpath::join({dir, setupCopyName(SetupCopy::Incoming, number)});
+        std::string path = dir.inside(setupCopyName(SetupCopy::Incoming, number));
         if (!mayTake(os, path, SetupCopy::Incoming)) continue;
         auto out = os.fs.createNew(path);
         if (!out) {
@@ -50,13 +50,13 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const std::string& dir)
 
 Status IncomingSetup::commit(FileSystem& fs) {
     if (path_.empty()) return std::nullopt;
-    const std::string installed = winpath::join({dir_, product::kUninstallerName});
+    const std::string installed = dir_.inside(product::kUninstallerName);
     // Windows refuses to replace a read-only file; the installation's own file goes whole.
     if (auto info = fs.stat(installed); info && info->readOnly && !info->isFolder) fs.setReadOnly(installed, false);
     Status err = file_->moveOnto(installed);
     if (!err || !fs.stat(installed)) return err;
     for (int number = 0; number < kCopyNames; ++number) {
-        std::string aside = winpath::join({dir_, setupCopyName(SetupCopy::SetAside, number)});
+        std::string aside = dir_.inside(setupCopyName(SetupCopy::SetAside, number));
         // A copy set aside earlier whose program has ended since makes room.
         if (fs.stat(aside) && fs.removeFile(aside)) continue;
         if (auto moved = fs.renameFile(installed, aside)) return moved;
@@ -68,9 +68,9 @@ Status IncomingSetup::commit(FileSystem& fs) {
     return err;
 }
 
-void removeSupersededCopies(FileSystem& fs, const std::string& dir) {
+void removeSupersededCopies(FileSystem& fs, const InstallFolder& dir) {
     for (const std::string& name : setupCopiesIn(fs, dir))
-        if (setupCopyKind(name) != SetupCopy::Installed) fs.removeFile(winpath::join({dir, name}));
+        if (setupCopyKind(name) != SetupCopy::Installed) fs.removeFile(dir.inside(name));
 }
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "install/install_folder.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -17,7 +18,7 @@ public:
     // (uninstall.exe.new, or uninstall.exe.N.new while an interrupted
     // install's whole copy stands there: its list still counts). Nothing is
     // written when the running program is dir\uninstall.exe itself.
-    static Result<IncomingSetup> write(Platform& os, const std::string& dir);
+    static Result<IncomingSetup> write(Platform& os, const InstallFolder& dir);
 
     // Moves the copy over uninstall.exe. A running uninstall.exe (a removal's
     // starter waiting for this install, or one still asking its questions)
@@ -30,15 +31,15 @@ public:
     IncomingSetup& operator=(IncomingSetup&&) = default;
 
 private:
-    IncomingSetup(std::string dir, std::string path, std::unique_ptr<OutputFile> file)
+    IncomingSetup(InstallFolder dir, std::string path, std::unique_ptr<OutputFile> file)
         : dir_(std::move(dir)), path_(std::move(path)), file_(std::move(file)) {}
-    std::string dir_;
+    InstallFolder dir_;
     std::string path_;                   // empty: the running program is the installed one
     std::unique_ptr<OutputFile> file_;   // open for its move
 };
 
 // Deletes the incoming and set-aside copies that the installed uninstall.exe
 // now stands for; one that still runs stays (and its list still counts).
-void removeSupersededCopies(FileSystem& fs, const std::string& dir);
+void removeSupersededCopies(FileSystem& fs, const InstallFolder& dir);
 
 }  // namespace vantrel

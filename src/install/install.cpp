@@ -14,8 +14,8 @@
 namespace vantrel {
 namespace {
 
-Status probeWriteAccess(FileSystem& fs, const std::string& dir) {
-    std::string probe = winpath::join({dir, ".write-test"});
+Status probeWriteAccess(FileSystem& fs, const InstallFolder& dir) {
+    std::string probe = dir.inside(".write-test");
     auto file = createOwnFile(fs, probe);
     if (!file) return file.error();
     (*file)->close();
@@ -26,9 +26,9 @@ Status probeWriteAccess(FileSystem& fs, const std::string& dir) {
 
 }  // namespace
 
-UninstallValues uninstallValues(const std::string& dir, const std::string& date, uint64_t bytesWritten) {
-    const std::string uninstaller = winpath::join({dir, product::kUninstallerName});
-    const std::string target = winpath::join({dir, product::kMainExe});
+UninstallValues uninstallValues(const InstallFolder& dir, const std::string& date, uint64_t bytesWritten) {
+    const std::string uninstaller = dir.inside(product::kUninstallerName);
+    const std::string target = dir.inside(product::kMainExe);
     const std::string command = "\"" + uninstaller + "\" --uninstall";
     UninstallValues v;
     v.strings = {
@@ -36,7 +36,7 @@ UninstallValues uninstallValues(const std::string& dir, const std::string& date,
         {"Publisher", product::kPublisher},
         {"URLInfoAbout", ""},
         {"DisplayVersion", product::kVersion},
-        {"InstallLocation", dir},
+        {"InstallLocation", dir.text()},
         {"DisplayIcon", target},
         {"InstallDate", date},
         {"UninstallString", command},
@@ -50,12 +50,13 @@ UninstallValues uninstallValues(const std::string& dir, const std::string& date,
     return v;
 }
 
-Status install(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool desktop,
+Status install(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool desktop,
                const ProgressFunc& progress) {
     if (auto err = refuseEntryClash(payload)) return err;
-    if (auto err = os.fs.makeFolders(dir)) return makeError("не удалось создать папку " + dir + ": " + err->text);
+    if (auto err = os.fs.makeFolders(dir.text()))
+        return makeError("не удалось создать папку " + dir.text() + ": " + err->text);
     if (probeWriteAccess(os.fs, dir))
-        return makeError("нет прав на запись в " + dir + ". Выберите папку вне Program Files, например на диске D:");
+        return makeError("нет прав на запись в " + dir.text() + ". Выберите папку вне Program Files, например на диске D:");
 
     auto archive = ZipArchive::open(payload);
     if (!archive) return withContext("установщик повреждён", archive.error());
@@ -68,7 +69,7 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
     ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
     if (shapes.obstacle) return shapes.obstacle;
     if (previous) removeDroppedFiles(os, dir, *previous, files);
-    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, winpath::join({dir, folder}));
+    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
     // This release's list goes into the folder before its first file does.
     auto incoming = IncomingSetup::write(os, dir);
     if (!incoming) return withContext(product::kUninstallerName, incoming.error());
@@ -83,12 +84,12 @@ Status install(Platform& os, std::span<const uint8_t> payload, const std::string
     for (const auto& [name, text] : values.strings) (*key)->setString(name, text);
     for (const auto& [name, number] : values.dwords) (*key)->setDword(name, number);
 
-    const std::string target = winpath::join({dir, product::kMainExe});
+    const std::string target = dir.inside(product::kMainExe);
     std::string startLink = winpath::join({startMenuDir(os), product::kShortcutName});
-    if (auto err = shortcut(os, startLink, target, dir)) return withContext("ярлык в меню «Пуск»", *err);
+    if (auto err = shortcut(os, startLink, target, dir.text())) return withContext("ярлык в меню «Пуск»", *err);
     if (desktop) {
         std::string deskLink = winpath::join({desktopDir(os), product::kShortcutName});
-        if (auto err = shortcut(os, deskLink, target, dir)) return withContext("ярлык на рабочем столе", *err);
+        if (auto err = shortcut(os, deskLink, target, dir.text())) return withContext("ярлык на рабочем столе", *err);
     }
     return std::nullopt;
 }

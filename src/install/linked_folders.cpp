@@ -5,12 +5,12 @@
 
 namespace vantrel {
 
-bool LinkedFolders::anyBetween(const std::string& dir, const std::string& path) {
+bool LinkedFolders::anyBetween(const InstallFolder& dir, const std::string& path) {
     return isOrBehindLink(dir, winpath::parent(path));
 }
 
-bool LinkedFolders::isOrBehindLink(const std::string& dir, const std::string& folder) {
-    std::string root = winpath::clean(dir);
+bool LinkedFolders::isOrBehindLink(const InstallFolder& dir, const std::string& folder) {
+    std::string root = winpath::clean(dir.text());
     for (std::string up = winpath::clean(folder); up.size() > root.size(); up = winpath::parent(up)) {
         if (isLink(up)) return true;
         if (winpath::parent(up) == up) break;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "install/install_folder.h"
 #include "os/file_system.h"
 
 namespace vantrel {
@@ -14,9 +15,9 @@ public:
     explicit LinkedFolders(FileSystem& fs) : fs_(fs) {}
     // Whether a folder between dir and path (both excluded) is a link or
     // junction; each folder is looked at once for the life of this object.
-    bool anyBetween(const std::string& dir, const std::string& path);
+    bool anyBetween(const InstallFolder& dir, const std::string& path);
     // Whether folder, inside dir, is a link or junction or lies behind one.
-    bool isOrBehindLink(const std::string& dir, const std::string& folder);
+    bool isOrBehindLink(const InstallFolder& dir, const std::string& folder);
 
 private:
     bool isLink(const std::string& folder);

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/winpath.h"
+#include "install/install_folder.h"
 #include "install/product.h"
 
 namespace vantrel {
@@ -110,13 +111,13 @@ bool isUserOwned(const RelativeName& name) {
     return false;
 }
 
-bool isAliasOfUserFile(FileSystem& fs, const std::string& dir, const RelativeName& name) {
+bool isAliasOfUserFile(FileSystem& fs, const InstallFolder& dir, const RelativeName& name) {
     // Every 8.3 alias has a tilde; other names reach only the file they spell
     // (case aside), so they need no look-up and cost the extraction nothing.
     if (name.text().find('~') == std::string::npos) return false;
-    auto real = fs.longName(winpath::join({dir, name.text()}));
+    auto real = fs.longName(dir.inside(name));
     if (!real) return false;  // nothing there yet: writing it harms nobody
-    auto inside = winpath::relativeInside(fs.longName(dir).value_or(winpath::clean(dir)), *real);
+    auto inside = winpath::relativeInside(fs.longName(dir.text()).value_or(winpath::clean(dir.text())), *real);
     if (!inside) return true;  // outside the folder as the file system sees it: leave it alone
     auto longName = RelativeName::of(*inside);
     return !longName || isUserOwned(*longName);  // a name no rule can read is left alone too

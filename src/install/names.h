@@ -17,6 +17,8 @@
 
 namespace vantrel {
 
+class InstallFolder;
+
 // A path inside the install folder in the one form the file system sees it:
 // relative, backslashes, no empty or "." elements, no leading separator. A
 // rule asked about this form and a write made to it see the same file; a
@@ -69,10 +71,10 @@ bool isUserOwned(const RelativeName& name);
 // Whether the existing file at dir\name is really a user's one reached
 // through a short 8.3 alias (CUSTOM~1.JSO for custom_models.json): the name
 // the file system has for it decides.
-bool isAliasOfUserFile(FileSystem& fs, const std::string& dir, const RelativeName& name);
+bool isAliasOfUserFile(FileSystem& fs, const InstallFolder& dir, const RelativeName& name);
 // The file name rules that keep a path away from every write and removal of
 // the installation's: user-owned, or an alias of a user's file.
-inline bool isUsersFile(FileSystem& fs, const std::string& dir, const RelativeName& name) {
+inline bool isUsersFile(FileSystem& fs, const InstallFolder& dir, const RelativeName& name) {
     return isUserOwned(name) || isAliasOfUserFile(fs, dir, name);
 }
 

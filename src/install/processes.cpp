@@ -15,29 +15,29 @@ constexpr uint32_t kPassPauseMs = 1000;
 // starter waiting for its copy, or one still asking its questions. It only
 // waits, and ending it would end that uninstall with a failure; its file is
 // set aside by an install and stays for a removal to finish.
-bool isWaitingSetup(const std::string& dir, const std::string& image) {
+bool isWaitingSetup(const InstallFolder& dir, const std::string& image) {
     const std::string clean = winpath::clean(image);
-    return sameFileName(winpath::parent(clean), winpath::clean(dir)) &&
+    return sameFileName(winpath::parent(clean), winpath::clean(dir.text())) &&
            setupCopyKind(winpath::lastElement(clean)).has_value();
 }
 
 }  // namespace
 
-std::vector<uint32_t> runningIn(Platform& os, const std::string& dir) {
+std::vector<uint32_t> runningIn(Platform& os, const InstallFolder& dir) {
     // A drive's root holds every program on the drive: it names none of ours.
-    if (winpath::isRoot(winpath::clean(dir))) return {};
+    if (winpath::isRoot(winpath::clean(dir.text()))) return {};
     const uint32_t self = os.processes.currentId();
     std::vector<uint32_t> found;
     for (uint32_t pid : os.processes.list()) {
         if (pid == self) continue;
         std::string path = os.processes.imagePath(pid);
-        if (!path.empty() && winpath::isInside(dir, path) && !isWaitingSetup(dir, path)) found.push_back(pid);
+        if (!path.empty() && winpath::isInside(dir.text(), path) && !isWaitingSetup(dir, path)) found.push_back(pid);
     }
     return found;
 }
 
-void stopRunning(Platform& os, const std::string& dir) {
-    const std::string exe = winpath::join({dir, product::kMainExe});
+void stopRunning(Platform& os, const InstallFolder& dir) {
+    const std::string exe = dir.inside(product::kMainExe);
     for (int pass = 1; pass <= 2; ++pass) {
         for (uint32_t pid : runningIn(os, dir)) {
             if (pass == 1 && !sameFileName(winpath::clean(os.processes.imagePath(pid)), exe)) continue;
@@ -47,9 +47,9 @@ void stopRunning(Platform& os, const std::string& dir) {
     }
 }
 
-void launch(Platform& os, const std::string& dir) {
-    std::string path = winpath::join({dir, product::kMainExe});
-    os.processes.start(path, "\"" + path + "\"", dir, true);
+void launch(Platform& os, const InstallFolder& dir) {
+    std::string path = dir.inside(product::kMainExe);
+    os.processes.start(path, "\"" + path + "\"", dir.text(), true);
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -12,10 +13,10 @@ namespace vantrel {
 // process is never listed, so the installer never ends itself, and neither is
 // a setup run from the folder's uninstall.exe or its set-aside and incoming
 // copies: those only wait (for their questions' answers, for the lock).
-std::vector<uint32_t> runningIn(Platform& os, const std::string& dir);
+std::vector<uint32_t> runningIn(Platform& os, const InstallFolder& dir);
 // Ends the application first, then everything else still running from dir.
-void stopRunning(Platform& os, const std::string& dir);
+void stopRunning(Platform& os, const InstallFolder& dir);
 // Starts dir\Vantrel.exe detached, without waiting; failures are silent.
-void launch(Platform& os, const std::string& dir);
+void launch(Platform& os, const InstallFolder& dir);
 
 }  // namespace vantrel

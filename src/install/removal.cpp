@@ -28,10 +28,10 @@ constexpr size_t kNamedFailures = 5;
 
 class OwnedPathCollector {
 public:
-    explicit OwnedPathCollector(const std::string& dir) : dir_(dir) {}
+    explicit OwnedPathCollector(const InstallFolder& dir) : dir_(dir) {}
     void add(const RelativeName& name, bool tree) {
         if (!seen_.insert(name.key()).second) return;
-        paths_.push_back({winpath::join({dir_, name.text()}), tree, name});
+        paths_.push_back({dir_.inside(name), tree, name});
     }
     // The product's own paths: "data/" is a tree.
     void add(std::string_view productPath) {
@@ -41,7 +41,7 @@ public:
     std::vector<OwnedPath> take() { return std::move(paths_); }
 
 private:
-    std::string dir_;
+    const InstallFolder& dir_;
     std::set<std::string> seen_;
     std::vector<OwnedPath> paths_;
 };
@@ -74,7 +74,7 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
 
 }  // namespace
 
-std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
                                     const std::vector<std::string>& setupCopies) {
     OwnedPathCollector collector(dir);
     for (const RelativeName& name : shipped)
@@ -100,12 +100,12 @@ std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, co
     return owned;
 }
 
-std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData) {
     auto archive = ZipArchive::open(payload);
     return ownedEntries(archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData, {});
 }
 
-std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData) {
     std::vector<std::string> paths;
     for (OwnedPath& owned : ownedEntries(payload, dir, keepData)) paths.push_back(std::move(owned.path));
     return paths;
@@ -128,7 +128,7 @@ bool isRemovableFolder(const std::string& dir) {
     return !dir.empty() && winpath::isAbsolute(dir) && !winpath::isRoot(winpath::clean(dir));
 }
 
-Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool keepData) {
+Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData) {
     auto archive = ZipArchive::open(payload);
     return uninstall(os, archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData);
 }
@@ -139,9 +139,9 @@ namespace {
 // recorded installation, so they go with this folder only, or when the
 // recorded one is gone too; a copied folder or an older installation never
 // takes another installation's entry with it.
-bool ownsRegistration(Platform& os, const std::string& dir) {
+bool ownsRegistration(Platform& os, const InstallFolder& dir) {
     std::string recorded = recordedInstallation(os);
-    return recorded.empty() || sameFileName(canonicalFolder(os, recorded), canonicalFolder(os, dir));
+    return recorded.empty() || sameFileName(canonicalFolder(os, recorded), dir.text());
 }
 
 void unregister(Platform& os) {
@@ -152,11 +152,12 @@ void unregister(Platform& os) {
 
 }  // namespace
 
-Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
                  RemovalProgress& progress) {
-    // Only a hand-typed command line gets here with such a folder; removing a
-    // drive's or the working folder's content would lose data.
-    if (!isRemovableFolder(dir)) return makeError("папка установки не указана или не подходит для удаления: «" + dir + "»");
+    // A removal's folder is refused as such where it is resolved; an install's
+    // may be a drive's root, whose content no removal may take.
+    if (!isRemovableFolder(dir.text()))
+        return makeError("папка установки не указана или не подходит для удаления: «" + dir.text() + "»");
     stopRunning(os, dir);
     const std::vector<OwnedPath> owned = ownedEntries(shipped, dir, keepData, setupCopiesIn(os.fs, dir));
     progress.planned(os.fs, dir, owned);
@@ -196,7 +197,7 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const s
             failed.push_back(uninstaller.name.text());
         } else {
             if (registered) unregister(os);
-            os.fs.removeOne(dir);  // empty now, unless the user's data stays in it
+            os.fs.removeOne(dir.text());  // empty now, unless the user's data stays in it
         }
     }
     progress.removed(uninstaller.path);
@@ -214,11 +215,13 @@ std::string namesForReport(std::vector<std::string> names) {
     return joined;
 }
 
-void removeEmptyDirs(FileSystem& fs, const std::string& dir, RemovalProgress& progress) {
-    auto root = fs.stat(dir);
+namespace {
+
+void removeEmptyFolders(FileSystem& fs, const std::string& top, RemovalProgress& progress) {
+    auto root = fs.stat(top);
     if (!root || !root->isFolder || root->isLink) return;
     std::vector<std::string> folders;
-    collectFolders(fs, dir, folders);
+    collectFolders(fs, top, folders);
     progress.sweeping(folders.size());
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         fs.removeOne(*it);
@@ -226,9 +229,19 @@ void removeEmptyDirs(FileSystem& fs, const std::string& dir, RemovalProgress& pr
     }
 }
 
-double dataSizeGB(FileSystem& fs, const std::string& dir) {
+}  // namespace
+
+void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, RemovalProgress& progress) {
+    removeEmptyFolders(fs, dir.text(), progress);
+}
+
+void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, std::string_view folder) {
+    removeEmptyFolders(fs, dir.inside(folder), silentRemovalProgress());
+}
+
+double dataSizeGB(FileSystem& fs, const InstallFolder& dir) {
     int64_t total = 0;
-    for (const char* name : {"data", "runtime"}) total += int64_t(treeBytes(fs, winpath::join({dir, name})));
+    for (const char* name : {"data", "runtime"}) total += int64_t(treeBytes(fs, dir.inside(name)));
     return double(total) / double(uint64_t(1) << 30);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "install/names.h"
 #include "install/removal_progress.h"
 #include "os/platform.h"
@@ -22,10 +23,10 @@ struct OwnedPath {
 // the files its releases shipped, the fixed names, the setup copies found in
 // dir (setupCopiesIn), and the user's data when it goes. Vantrel.exe, the
 // copies and uninstall.exe come last, uninstall.exe the very last.
-std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
                                     const std::vector<std::string>& setupCopies);
-std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const std::string& dir, bool keepData);
-std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const std::string& dir, bool keepData);
+std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
+std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
 // Removes the file at path, never a folder: a folder of that name stays with
 // everything in it. Missing counts as removed.
 Status removeFileEntry(FileSystem& fs, const std::string& path);
@@ -35,15 +36,17 @@ bool isRemovableFolder(const std::string& dir);
 // once no program file is left deletes the shortcuts and the uninstall entry;
 // the error names what stayed. shipped is the releases' file list (see
 // filesToRemove), payload an archive's. progress hears of each step.
-Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const std::string& dir, bool keepData,
+Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
                  RemovalProgress& progress = silentRemovalProgress());
-Status uninstall(Platform& os, std::span<const uint8_t> payload, const std::string& dir, bool keepData);
+Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
 // Names for a report: the first five joined with ", ", then "…" when there were more.
 std::string namesForReport(std::vector<std::string> names);
 // Removes every empty folder under dir, dir included, from the bottom up.
-void removeEmptyDirs(FileSystem& fs, const std::string& dir, RemovalProgress& progress = silentRemovalProgress());
+void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, RemovalProgress& progress = silentRemovalProgress());
+// The same for one folder inside the installation, that folder included.
+void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, std::string_view folder);
 // Size of dir\data and dir\runtime in units of 2^30 bytes.
-double dataSizeGB(FileSystem& fs, const std::string& dir);
+double dataSizeGB(FileSystem& fs, const InstallFolder& dir);
 void deleteUninstallKey(Registry& registry);
 
 }  // namespace vantrel

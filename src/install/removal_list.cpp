@@ -17,9 +17,9 @@ namespace {
 
 // Files below folder (rel its path inside the installation), in name order:
 // links are neither entered nor counted, kept user paths are passed over.
-void collectFiles(FileSystem& fs, const std::string& dir, const std::string& rel, bool keepData,
+void collectFiles(FileSystem& fs, const InstallFolder& dir, const std::string& rel, bool keepData,
                   std::vector<std::string>& out) {
-    auto entries = fs.list(rel.empty() ? dir : winpath::join({dir, rel}));
+    auto entries = fs.list(dir.inside(rel));
     if (!entries) return;
     std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (auto& e : *entries) {
@@ -41,14 +41,14 @@ std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload) {
     return archive ? payloadFiles(*archive) : std::vector<RelativeName>{};
 }
 
-std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const std::string& dir) {
+std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const InstallFolder& dir) {
     if (auto listed = listedFiles(os, dir)) return std::move(*listed);
     return ownFiles;
 }
 
-std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir, bool keepData,
+std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
                                           const std::vector<std::vector<RelativeName>>& releases) {
-    auto root = fs.stat(dir);
+    auto root = fs.stat(dir.text());
     if (!root || !root->isFolder || root->isLink) return {};
     std::set<std::string> named;
     for (const char* name : product::kUpdaterFiles) named.insert(fileNameKey(name));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "install/names.h"
 #include "os/platform.h"
 
@@ -18,13 +19,13 @@ std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload);
 // The files of the releases in dir, read from every setup copy there as an
 // update reads them (listedFiles); ownFiles (the removal's own release) only
 // when none of them can be read. Call it with the lock held.
-std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const std::string& dir);
+std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const InstallFolder& dir);
 
 // The program files still in dir after a removal, relative, in name order:
 // files that one of the releases' lists or the installation's fixed names
 // name, the setup copies, and an install's NAME.new of those. The user's paths are passed over
 // when they were kept, and nothing behind a link is looked at.
-std::vector<std::string> programFilesLeft(FileSystem& fs, const std::string& dir, bool keepData,
+std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
                                           const std::vector<std::vector<RelativeName>>& releases);
 
 }  // namespace vantrel

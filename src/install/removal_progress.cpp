@@ -31,7 +31,7 @@ void RemovalMeter::preparing() { phase(RemovalPhase::Preparing); }
 
 void RemovalMeter::waitingForOther() { phase(RemovalPhase::WaitingForOther); }
 
-void RemovalMeter::planned(FileSystem& fs, const std::string& dir, const std::vector<OwnedPath>& paths) {
+void RemovalMeter::planned(FileSystem& fs, const InstallFolder& dir, const std::vector<OwnedPath>& paths) {
     paths_ = &paths;
     ends_.clear();
     // The folders that hold the list's files: a few hundred for thousands of
@@ -57,7 +57,7 @@ void RemovalMeter::planned(FileSystem& fs, const std::string& dir, const std::ve
     next_ = 0;
     status_.done = 0;
     status_.total = total + sweepSteps_;
-    path_ = dir;
+    path_ = dir.text();
     pathIsFile_ = false;
     phase(RemovalPhase::Removing);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "os/file_system.h"
 
 namespace vantrel {
@@ -22,7 +23,7 @@ public:
     virtual void waitingForOther() {}
     // Before the first removal: the paths that go, inside dir. The list
     // outlives the removal's calls that follow.
-    virtual void planned(FileSystem&, const std::string& /*dir*/, const std::vector<OwnedPath>&) {}
+    virtual void planned(FileSystem&, const InstallFolder& /*dir*/, const std::vector<OwnedPath>&) {}
     // One path of the list dealt with (removed, missing, or left where it resisted).
     virtual void removed(const std::string& /*path*/) {}
     // The final sweep of empty folders looks at this many folders now.
@@ -74,7 +75,7 @@ public:
 
     void preparing() override;
     void waitingForOther() override;
-    void planned(FileSystem& fs, const std::string& dir, const std::vector<OwnedPath>& paths) override;
+    void planned(FileSystem& fs, const InstallFolder& dir, const std::vector<OwnedPath>& paths) override;
     void removed(const std::string& path) override;
     void sweeping(size_t folders) override;
     void swept(const std::string& folder) override;

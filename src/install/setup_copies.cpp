@@ -53,9 +53,9 @@ std::string setupCopyName(SetupCopy kind, int number) {
     return name + std::string(kind == SetupCopy::Incoming ? kIncomingSuffix : kSetAsideSuffix);
 }
 
-std::vector<std::string> setupCopiesIn(FileSystem& fs, const std::string& dir) {
+std::vector<std::string> setupCopiesIn(FileSystem& fs, const InstallFolder& dir) {
     std::vector<std::string> names;
-    auto entries = fs.list(dir);
+    auto entries = fs.list(dir.text());
     if (!entries) return names;
     for (const FolderEntry& e : *entries)
         if (!e.info.isFolder && !e.info.isLink && setupCopyKind(e.name)) names.push_back(e.name);
@@ -75,11 +75,11 @@ std::optional<std::vector<RelativeName>> setupPayloadFiles(Platform& os, const s
     return std::nullopt;
 }
 
-std::optional<std::vector<RelativeName>> listedFiles(Platform& os, const std::string& dir) {
+std::optional<std::vector<RelativeName>> listedFiles(Platform& os, const InstallFolder& dir) {
     std::optional<std::vector<RelativeName>> all;
     std::set<std::string> seen;
     for (const std::string& copy : setupCopiesIn(os.fs, dir)) {
-        auto files = setupPayloadFiles(os, winpath::join({dir, copy}));
+        auto files = setupPayloadFiles(os, dir.inside(copy));
         if (!files) continue;
         if (!all) {
             // The usual folder holds one copy: its list as it is, no keys made.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "install/names.h"
 #include "os/platform.h"
 
@@ -29,13 +30,13 @@ std::optional<SetupCopy> setupCopyKind(std::string_view name);
 // .old), N gives uninstall.exe.N.new.
 std::string setupCopyName(SetupCopy kind, int number);
 // The names of the setup copies at dir's top level, as listed, in name order.
-std::vector<std::string> setupCopiesIn(FileSystem& fs, const std::string& dir);
+std::vector<std::string> setupCopiesIn(FileSystem& fs, const InstallFolder& dir);
 
 // The files the setup at path installs; nullopt when the file is missing,
 // damaged, a partial copy or not a setup of this product.
 std::optional<std::vector<RelativeName>> setupPayloadFiles(Platform& os, const std::string& path);
 // The files that any setup copy in dir lists, each once; nullopt when none
 // of them can be read.
-std::optional<std::vector<RelativeName>> listedFiles(Platform& os, const std::string& dir);
+std::optional<std::vector<RelativeName>> listedFiles(Platform& os, const InstallFolder& dir);
 
 }  // namespace vantrel

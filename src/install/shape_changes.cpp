@@ -44,12 +44,12 @@ std::string joined(const std::string& folder, const std::string& name) { return 
 
 class ShapeCheck {
 public:
-    ShapeCheck(Platform& os, const std::string& dir, const std::set<std::string>& goes)
+    ShapeCheck(Platform& os, const InstallFolder& dir, const std::set<std::string>& goes)
         : os_(os), dir_(dir), goes_(goes) {}
 
     // The first thing in the folder's tree that the update would not remove.
     std::optional<std::string> staysInside(const std::string& folder) {
-        auto entries = os_.fs.list(winpath::join({dir_, folder}));
+        auto entries = os_.fs.list(dir_.inside(folder));
         if (!entries) return folder;
         std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
         for (const FolderEntry& e : *entries) {
@@ -67,7 +67,7 @@ public:
 
 private:
     Platform& os_;
-    const std::string& dir_;
+    const InstallFolder& dir_;
     const std::set<std::string>& goes_;
 };
 
@@ -85,7 +85,7 @@ Error fileBecomesFolder(const std::string& file) {
 
 }  // namespace
 
-ShapeChanges planShapeChanges(Platform& os, const std::string& dir,
+ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
                               const std::optional<std::vector<RelativeName>>& previous,
                               const std::vector<RelativeName>& current) {
     ShapeChanges plan;
@@ -103,7 +103,7 @@ ShapeChanges planShapeChanges(Platform& os, const std::string& dir,
     std::set<std::string> present;  // keys of the folders that exist as folders
     for (const auto& [key, folder] : expected.folders) {
         if (!key.empty() && !present.count(fileNameKey(parentOf(folder)))) continue;
-        auto entries = os.fs.list(key.empty() ? dir : winpath::join({dir, folder}));
+        auto entries = os.fs.list(key.empty() ? dir.text() : dir.inside(folder));
         if (!entries) continue;
         present.insert(key);
         for (const FolderEntry& e : *entries) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "install/names.h"
 #include "os/platform.h"
 
@@ -27,7 +28,7 @@ struct ShapeChanges {
 // The shape changes between the installation in dir and the release about to
 // be installed (current). previous: what the installed release shipped
 // (nullopt when unknown: then everything there counts as in the way).
-ShapeChanges planShapeChanges(Platform& os, const std::string& dir,
+ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
                               const std::optional<std::vector<RelativeName>>& previous,
                               const std::vector<RelativeName>& current);
 

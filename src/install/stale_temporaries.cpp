@@ -16,7 +16,7 @@ std::string suffixKey() { return toUpperAscii(kWritingSuffix); }
 
 class Sweep {
 public:
-    Sweep(FileSystem& fs, const std::string& dir, const std::vector<RelativeName>& shipped) : fs_(fs), dir_(dir) {
+    Sweep(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& shipped) : fs_(fs), dir_(dir) {
         for (const RelativeName& name : shipped) {
             if (isUserOwned(name)) continue;
             const std::string key = name.key();
@@ -25,7 +25,7 @@ public:
         temporaries_.insert(fileNameKey(product::kUninstallerName));
     }
     void folder(const std::string& rel) {
-        auto entries = fs_.list(rel.empty() ? dir_ : winpath::join({dir_, rel}));
+        auto entries = fs_.list(dir_.inside(rel));
         if (!entries) return;
         for (const FolderEntry& e : *entries) {
             const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
@@ -33,13 +33,13 @@ public:
             if (e.info.isFolder && !e.info.isLink) folder(child);
             else if (endsInWritingSuffix(key) && !shippedWriting_.count(key) &&
                      temporaries_.count(std::string(withoutWritingSuffix(key))))
-                removeOwnTemporary(fs_, winpath::join({dir_, child}));
+                removeOwnTemporary(fs_, dir_.inside(child));
         }
     }
 
 private:
     FileSystem& fs_;
-    const std::string& dir_;
+    const InstallFolder& dir_;
     std::unordered_set<std::string> temporaries_;   // keys of the names whose NAME.new goes
     std::unordered_set<std::string> shippedWriting_;
 };
@@ -58,8 +58,8 @@ bool isStaleTemporary(const RelativeName& name, const std::unordered_set<std::st
     return !isUserOwned(name) && (shippedWriting.empty() || !shippedWriting.count(name.key() + suffixKey()));
 }
 
-void removeStaleTemporaries(FileSystem& fs, const std::string& dir, const std::vector<RelativeName>& shipped) {
-    auto root = fs.stat(dir);
+void removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& shipped) {
+    auto root = fs.stat(dir.text());
     if (!root || !root->isFolder || root->isLink) return;
     Sweep(fs, dir, shipped).folder("");
 }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "install/names.h"
 #include "os/file_system.h"
 
@@ -23,6 +24,6 @@ bool isStaleTemporary(const RelativeName& name, const std::unordered_set<std::st
 // After the removal of an installation: every temporary of a shipped name
 // (uninstall.exe included) still standing in the folders of dir, each folder
 // listed once and no link entered, is removed as itself.
-void removeStaleTemporaries(FileSystem& fs, const std::string& dir, const std::vector<RelativeName>& shipped);
+void removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& shipped);
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "install/install_folder.h"
 #include "install/linked_folders.h"
 #include "install/made_folders.h"
 #include "install/standing_files.h"
@@ -16,7 +17,7 @@ namespace vantrel {
 
 class TargetFolder {
 public:
-    TargetFolder(FileSystem& fs, const std::string& dir) : dir_(dir), made_(fs), linked_(fs), standing_(fs) {}
+    TargetFolder(FileSystem& fs, const InstallFolder& dir) : dir_(dir), made_(fs), linked_(fs), standing_(fs) {}
     // Reaches folder for the entry; false when nothing may be written there: a
     // folder of the installation that the user has made a link or junction
     // (moved to another drive) is theirs, as the update and the uninstall
@@ -30,7 +31,7 @@ public:
     void removeMadeAfter(int64_t entry) { made_.removeMadeAfter(entry); }
 
 private:
-    const std::string& dir_;
+    const InstallFolder& dir_;
     MadeFolders made_;
     LinkedFolders linked_;
     StandingFiles standing_;

@@ -3,9 +3,11 @@
 // owner window from it, so it exists in every mode (its window stays 0 there).
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "core/error.h"
+#include "install/install_folder.h"
 
 namespace vantrel::ui {
 
@@ -26,7 +28,8 @@ struct wizard {
     int32_t dpi = 96;
     bool busy = false;
     Status err;
-    std::string dir;
+    std::string proposed;              // the folder the edit starts with
+    std::optional<InstallFolder> dir;  // set when an install begins
     bool update = false;
 };
 

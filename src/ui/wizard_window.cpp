@@ -97,7 +97,7 @@ constexpr const char* kWaitingText = "Ожидаю завершения друг
 
 // On its own thread: it waits there for another operation, so the window stays
 // responsive, and reaches the window only through posted messages.
-void installTask(std::string folder, bool desktop, HWND hwnd) {
+void installTask(const InstallFolder& folder, bool desktop, HWND hwnd) {
     Status err = runInstallTask(
         *session.os, session.payload, folder, desktop,
         [hwnd](int64_t done, int64_t total, const std::string&) {
@@ -111,7 +111,7 @@ void installTask(std::string folder, bool desktop, HWND hwnd) {
 void begin() {
     auto folder = beginInstall(*session.os, session.boxes, getText(wiz.edit), wiz.update);
     if (!folder) return;
-    wiz.dir = *folder;
+    wiz.dir = folder;
     wiz.busy = true;
     enablePage(FALSE);
     pShowWindow(wiz.bar, SW_SHOW);
@@ -125,13 +125,13 @@ void finish() {
     dropQueuedKeys();  // an Enter or Escape typed during the install must not answer the outcome box
     if (wiz.err) {
         setText(wiz.state, "Ошибка");
-        finishInstall(*session.os, session.boxes, wiz.err, false, wiz.dir);
+        finishInstall(*session.os, session.boxes, wiz.err, false, *wiz.dir);
         enablePage(TRUE);
         pSetFocus(wiz.ok);  // the focused control was disabled while busy: Enter retries, Tab works again
         return;
     }
     setText(wiz.state, "Готово");
-    finishInstall(*session.os, session.boxes, std::nullopt, checked(wiz.start), wiz.dir);
+    finishInstall(*session.os, session.boxes, std::nullopt, checked(wiz.start), *wiz.dir);
     pDestroyWindow(wiz.hwnd);
 }
 
@@ -200,7 +200,7 @@ std::string controlText(layout::Text text) {
     switch (text) {
         case layout::Text::Heading: return layout::heading();
         case layout::Text::Description: return wrap(layout::description(wiz.update), wiz.font, layout::kDescriptionWidth);
-        case layout::Text::Folder: return wiz.dir;
+        case layout::Text::Folder: return wiz.proposed;
         case layout::Text::MainButton: return layout::mainButton(wiz.update);
         default: return layout::fixedText(text);
     }
@@ -236,7 +236,7 @@ void runWizard(Platform& os, std::span<const uint8_t> payload) {
     HINSTANCE module = pGetModuleHandleW(nullptr);
     registerWindowClass(L"VantrelSetup", wndProc, wiz.white, 0);
 
-    wiz.dir = defaultDir(os);
+    wiz.proposed = defaultDir(os);
     wiz.update = !installed(os).empty();
 
     wiz.hwnd = makeCentredWindow(0, L"VantrelSetup", layout::windowTitle(wiz.update), layout::kWindowStyle,

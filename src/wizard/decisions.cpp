@@ -41,27 +41,29 @@ bool paintsWarning(const std::string& lineText, bool update) {
     return !update && lineText.find("мало") != std::string::npos;
 }
 
-std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText, bool update) {
-    std::string folder = targetDir(os, editText);
-    if (!winpath::isAbsoluteOnDrive(folder)) {
+std::optional<InstallFolder> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText,
+                                          bool update) {
+    const std::string typed = targetDir(os, editText);
+    if (!winpath::isAbsoluteOnDrive(typed)) {
         boxes.show(kTitle, "Укажите полный путь к папке, например D:\\Vantrel", box::kWarning);
         return std::nullopt;
     }
-    folder = canonicalFolder(os, folder);
-    if (isNamedOnlyInExtendedForm(folder)) {
+    const FolderResolution resolved = resolveInstallFolder(os, typed, FolderUse::Install);
+    if (resolved.refusal == FolderRefusal::ExtendedFormOnly) {
         // The same words, as a sentence of their own.
-        const std::string refusal = extendedFormRefusal(folder);
+        const std::string refusal = extendedFormRefusal(resolved.canonical);
         boxes.show(kTitle, "Папку " + refusal.substr(std::string("папку ").size()) + ".", box::kWarning);
         return std::nullopt;
     }
-    if (folderTooLong(folder)) {
+    if (resolved.refusal == FolderRefusal::TooLong) {
         boxes.show(kTitle,
                    fillIn("Путь к папке длиннее %d знаков (в этом %d): Windows не сможет запустить Vantrel из такой "
                           "папки.\n\nВыберите папку с путём покороче.",
-                          {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(folder))}),
+                          {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(resolved.canonical))}),
                    box::kWarning);
         return std::nullopt;
     }
+    const InstallFolder& folder = *resolved.folder;
     if (!runningIn(os, folder).empty()) {
         if (boxes.show(kTitle,
                        "Vantrel сейчас запущена из этой папки. Закрыть её и продолжить?\n\nИдущие генерации прервутся.",
@@ -69,7 +71,7 @@ std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const
             return std::nullopt;
         stopRunning(os, folder);
     }
-    double free = gibibytes(freeBytes(os, folder));
+    double free = gibibytes(freeBytes(os, folder.text()));
     if (!update && free < kNeededGiB) {
         std::string question = fillIn(
             "На диске свободно %.0f ГБ, а при первом запуске программа скачает около %d ГБ.\n\n"
@@ -80,7 +82,7 @@ std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const
     return folder;
 }
 
-bool finishInstall(Platform& os, MessageBoxes& boxes, const Status& err, bool launchAfter, const std::string& dir) {
+bool finishInstall(Platform& os, MessageBoxes& boxes, const Status& err, bool launchAfter, const InstallFolder& dir) {
     if (err) {
         boxes.show(kTitle, "Установка не завершена:\n\n" + err->text, box::kError);
         return false;
@@ -88,7 +90,7 @@ bool finishInstall(Platform& os, MessageBoxes& boxes, const Status& err, bool la
     if (launchAfter)
         launch(os, dir);
     else
-        boxes.show(kTitle, "Vantrel установлена в\n" + dir + "\n\nЗапуск — ярлык в меню «Пуск».", box::kInformation);
+        boxes.show(kTitle, "Vantrel установлена в\n" + dir.text() + "\n\nЗапуск — ярлык в меню «Пуск».", box::kInformation);
     return true;
 }
 

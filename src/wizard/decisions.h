@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "install/install_folder.h"
 #include "os/message_boxes.h"
 #include "os/platform.h"
 #include "wizard/wrap.h"
@@ -26,9 +27,9 @@ bool paintsWarning(const std::string& lineText, bool update);
 
 // The checks of the install button: the folder to install into, or nullopt
 // when the user must first do something else. May stop running programs.
-std::optional<std::string> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText, bool update);
+std::optional<InstallFolder> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText, bool update);
 
 // After the installation task: shows the outcome; true when the wizard closes.
-bool finishInstall(Platform& os, MessageBoxes& boxes, const Status& err, bool launchAfter, const std::string& dir);
+bool finishInstall(Platform& os, MessageBoxes& boxes, const Status& err, bool launchAfter, const InstallFolder& dir);
 
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-Status runInstallTask(Platform& os, std::span<const uint8_t> payload, const std::string& folder, bool desktop,
+Status runInstallTask(Platform& os, std::span<const uint8_t> payload, const InstallFolder& folder, bool desktop,
                       const ProgressFunc& progress, const std::function<void(TaskState)>& state) {
     bool waited = false;
     return whileHoldingOperationLock(

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "install/extraction.h"
+#include "install/install_folder.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -18,7 +19,7 @@ enum class TaskState {
 // install under the operation lock, which is released before this returns, so
 // that the error box that may follow holds nothing up. state hears of a wait
 // and of its end; without a wait it is never called.
-Status runInstallTask(Platform& os, std::span<const uint8_t> payload, const std::string& folder, bool desktop,
+Status runInstallTask(Platform& os, std::span<const uint8_t> payload, const InstallFolder& folder, bool desktop,
                       const ProgressFunc& progress, const std::function<void(TaskState)>& state);
 
 }  // namespace vantrel

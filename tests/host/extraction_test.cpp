@@ -33,7 +33,7 @@ Run extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes, const std::st
     auto zip = ZipArchive::open(bytes);
     EXPECT_TRUE(zip);
     Run run;
-    run.result = extractAll(m.os, *zip, dir,
+    run.result = extractAll(m.os, *zip, m.folder(dir),
                             [&](int64_t d, int64_t t, const std::string& n) { run.calls.push_back({d, t, n}); });
     return run;
 }
@@ -399,7 +399,7 @@ TEST(Extraction, ProgressComesInOrderOneAtATimeAndStopsAtAFailure) {
         std::vector<std::string> reported;
         std::atomic<int> inside{0};
         bool overlapped = false;
-        extractAll(m.os, *archive, "C:\\V", [&](int64_t done, int64_t total, const std::string& name) {
+        extractAll(m.os, *archive, m.folder("C:\\V"), [&](int64_t done, int64_t total, const std::string& name) {
             if (inside.fetch_add(1) != 0) overlapped = true;
             std::this_thread::sleep_for(std::chrono::microseconds(200));  // long enough for another to overlap
             EXPECT_EQ(total, int64_t(c.entries.size()));

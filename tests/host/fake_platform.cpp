@@ -1,5 +1,8 @@
 #include "fake_platform.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 
 #include "core/file_names.h"
@@ -571,5 +574,16 @@ FakeMachine::FakeMachine() {
     fs.addFile(self.exe, "setup-binary");
     fs.addFolder(self.temp);
 }
+
+InstallFolder FakeMachine::folder(const std::string& text) {
+    FolderResolution resolved = resolveInstallFolder(os, text, FolderUse::Install);
+    if (!resolved.folder) {
+        std::fprintf(stderr, "a test's install folder is refused: %s\n", text.c_str());
+        std::abort();
+    }
+    return *resolved.folder;
+}
+
+InstallFolder installFolder(const std::string& text) { return FakeMachine().folder(text); }
 
 }  // namespace vantrel::testing

@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "install/install_folder.h"
 #include "os/platform.h"
 
 namespace vantrel::testing {
@@ -258,6 +260,16 @@ public:
     FakeSessionObjects session;
     FakeProgramImages images{fs};
     Platform os{fs, drives, registry, env, clock, processes, self, shell, session, images};
+    // The folder as an install resolves it on this machine; a folder the
+    // resolution refuses ends the test program (a fixture's mistake).
+    InstallFolder folder(const std::string& text);
 };
+
+// The same on a machine whose disk holds nothing: the folder's spelling alone decides.
+InstallFolder installFolder(const std::string& text);
+// The text of a folder a road may or may not have given.
+inline std::optional<std::string> folderText(const std::optional<InstallFolder>& folder) {
+    return folder ? std::optional<std::string>(folder->text()) : std::nullopt;
+}
 
 }  // namespace vantrel::testing

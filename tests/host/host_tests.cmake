@@ -7,6 +7,7 @@ set(host_test_sources
   entry_prefetch_test.cpp
   extraction_test.cpp
   file_system_cases_test.cpp
+  install_folder_test.cpp
   install_test.cpp
   location_test.cpp
   names_test.cpp

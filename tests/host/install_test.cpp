@@ -35,7 +35,7 @@ std::map<std::string, testing::FakeValue>& uninstallKey(FakeMachine& m) {
 }
 
 TEST(UninstallValues, TwelveValuesForAFolder) {
-    auto v = uninstallValues("D:\\Apps\\Vantrel", "20261215", 8728492);
+    auto v = uninstallValues(testing::installFolder("D:\\Apps\\Vantrel"), "20261215", 8728492);
     std::map<std::string, std::string> s(v.strings.begin(), v.strings.end());
     EXPECT_EQ(s.size(), 9u);
     EXPECT_EQ(s["DisplayName"], "Vantrel");
@@ -50,9 +50,10 @@ TEST(UninstallValues, TwelveValuesForAFolder) {
     EXPECT_EQ(v.dwords, (std::vector<std::pair<std::string, uint32_t>>{
                             {"NoModify", 1}, {"NoRepair", 1}, {"EstimatedSize", 8523}}));
 
-    auto trailing = uninstallValues("D:\\Apps\\Vantrel\\", "20261215", 0);
+    // A folder reaches the values only resolved: a trailing separator is gone.
+    auto trailing = uninstallValues(testing::installFolder("D:\\Apps\\Vantrel\\"), "20261215", 0);
     std::map<std::string, std::string> t(trailing.strings.begin(), trailing.strings.end());
-    EXPECT_EQ(t["InstallLocation"], "D:\\Apps\\Vantrel\\") << "kept as given";
+    EXPECT_EQ(t["InstallLocation"], "D:\\Apps\\Vantrel");
     EXPECT_EQ(t["DisplayIcon"], "D:\\Apps\\Vantrel\\Vantrel.exe");
     EXPECT_EQ(t["UninstallString"], "\"D:\\Apps\\Vantrel\\uninstall.exe\" --uninstall");
 }
@@ -92,7 +93,7 @@ TEST(Install, ARunningUninstallerIsSetAsideForTheNewOne) {
             m.fs.addFile(aside, "an earlier one");
             m.fs.node(aside)->running = c.earlierRuns;
         }
-        auto err = install(m.os, samplePayload(), "C:\\V", false, noProgress);
+        auto err = install(m.os, samplePayload(), m.folder("C:\\V"), false, noProgress);
         EXPECT_EQ(!err, c.ok) << (err ? err->text : "");
         EXPECT_EQ(m.fs.read(uninstaller), c.uninstallerData);
         std::map<std::string, std::string> copies;
@@ -105,7 +106,7 @@ TEST(Install, ARunningUninstallerIsSetAsideForTheNewOne) {
 TEST(Install, FreshInstallWritesFilesUninstallerKeyAndStartMenuLink) {
     FakeMachine m;
     auto payload = samplePayload();
-    ASSERT_FALSE(install(m.os, payload, "C:\\Apps\\Vantrel", false, noProgress));
+    ASSERT_FALSE(install(m.os, payload, m.folder("C:\\Apps\\Vantrel"), false, noProgress));
     EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\uninstall.exe"), "setup-binary");
     EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\config\\settings.env"), "defaults");
     EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel\\.write-test"));
@@ -126,7 +127,7 @@ TEST(Install, UpdateKeepsUserFilesAndUnknownValuesAndCountsOnlyWrittenBytes) {
     uninstallKey(m)["Comments"] = {true, "kept"};
     uninstallKey(m)["InstallDate"] = {true, "20200101"};
     m.clock.date = "20261216";
-    ASSERT_FALSE(install(m.os, samplePayload(), "C:\\V", true, noProgress));
+    ASSERT_FALSE(install(m.os, samplePayload(), m.folder("C:\\V"), true, noProgress));
     EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "my settings");
     EXPECT_EQ(m.fs.read("C:\\V\\data\\chats.db"), "chats");
     EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), std::string(4096, 'V'));
@@ -140,7 +141,7 @@ TEST(Install, RunningAsTheInstalledUninstallerSkipsTheCopy) {
     FakeMachine m;
     m.fs.addFile("C:\\V\\uninstall.exe", "setup itself");
     m.self.exe = "c:\\v\\UNINSTALL.EXE";
-    ASSERT_FALSE(install(m.os, samplePayload(), "C:\\V", false, noProgress));
+    ASSERT_FALSE(install(m.os, samplePayload(), m.folder("C:\\V"), false, noProgress));
     EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "setup itself");
 }
 
@@ -171,7 +172,7 @@ TEST(Install, FailuresCarryTheMessageOfTheirStep) {
     for (auto& c : cases) {
         FakeMachine m;
         c.breakIt(m);
-        auto err = install(m.os, samplePayload(), "C:\\V", true, noProgress);
+        auto err = install(m.os, samplePayload(), m.folder("C:\\V"), true, noProgress);
         ASSERT_TRUE(err) << c.what;
         EXPECT_EQ(err->text, c.message) << c.what;
         EXPECT_EQ(m.registry.find(product::kUninstallKey) != nullptr, c.keyWritten) << c.what;
@@ -182,7 +183,7 @@ TEST(Install, FailuresCarryTheMessageOfTheirStep) {
 TEST(Install, DesktopLinkFailureComesAfterACompleteInstallation) {
     FakeMachine m;
     m.shell.failSaveOf = kDesktopLink;
-    auto err = install(m.os, samplePayload(), "C:\\V", true, noProgress);
+    auto err = install(m.os, samplePayload(), m.folder("C:\\V"), true, noProgress);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->text, "ярлык на рабочем столе: HRESULT 0x80070005");
     EXPECT_EQ(m.shell.saved.count(kStartMenuLink), 1u);
@@ -192,7 +193,7 @@ TEST(Install, DesktopLinkFailureComesAfterACompleteInstallation) {
 TEST(Install, BrokenPayloadIsReportedAsADamagedInstaller) {
     FakeMachine m;
     std::vector<uint8_t> junk(64, 'x');
-    auto err = install(m.os, junk, "C:\\V", false, noProgress);
+    auto err = install(m.os, junk, m.folder("C:\\V"), false, noProgress);
     ASSERT_TRUE(err);
     EXPECT_TRUE(err->text.starts_with("установщик повреждён: ")) << err->text;
 }
@@ -262,7 +263,7 @@ TEST(SilentInstall, ATrailingDotOrSpaceNeverInstallsAmongTheUsersFiles) {
         EXPECT_TRUE(equalFold(recorded, "C:\\Games4\\Vantrel")) << typed << " recorded " << recorded;
         EXPECT_FALSE(m.fs.exists("C:\\Games4\\Vantrel.exe")) << typed;
 
-        EXPECT_FALSE(uninstall(m.os, samplePayload(), recorded, false)) << typed;
+        EXPECT_FALSE(uninstall(m.os, samplePayload(), m.folder(recorded), false)) << typed;
         EXPECT_EQ(m.fs.read("C:\\Games4\\data\\saves\\slot1.sav"), "the user's save") << typed;
         EXPECT_EQ(m.fs.read("C:\\Games4\\other.txt"), "the user's notes") << typed;
         EXPECT_FALSE(m.fs.exists("C:\\Games4\\Vantrel")) << typed;

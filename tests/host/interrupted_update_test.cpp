@@ -38,7 +38,7 @@ Status run(FakeMachine& m, const Build& b) {
     m.self.exe = "C:\\Users\\u\\Downloads\\" + b.name + ".exe";
     m.fs.addFile(m.self.exe, b.name);
     std::string zip = testing::zipOf(b.files);
-    return install(m.os, testing::bytesOf(zip), kDir, false, noProgress);
+    return install(m.os, testing::bytesOf(zip), m.folder(kDir), false, noProgress);
 }
 
 // Every file in the folder and its content.
@@ -80,7 +80,7 @@ TEST(InterruptedUpdate, EveryRoadAfterwardsEndsComplete) {
         {"the uninstall, data kept",
          [](FakeMachine& m) {
              std::string own = testing::zipOf(kR1.files);  // the removal's copy was made from release 1
-             return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), kDir), kDir, true);
+             return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)), m.folder(kDir), true);
          },
          {{"config\\settings.env", "PORT=1"}}},
     };
@@ -105,7 +105,7 @@ TEST(InterruptedUpdate, ListsOfEveryCopyInTheFolderAreReadTogether) {
     testing::registerSetup(m, {"setup-3", {{"Vantrel.exe", "v3"}, {"three.txt", "3"}}});
     m.fs.addFile(kDir + "\\three.txt", "3");
     m.fs.addFile(kDir + "\\uninstall.exe.2.new", "a partial copy: no setup at all");
-    auto listed = listedFiles(m.os, kDir);
+    auto listed = listedFiles(m.os, m.folder(kDir));
     ASSERT_TRUE(listed);
     std::vector<std::string> names;
     for (const RelativeName& name : *listed) names.push_back(name.text());
@@ -113,7 +113,7 @@ TEST(InterruptedUpdate, ListsOfEveryCopyInTheFolderAreReadTogether) {
     EXPECT_EQ(names, (std::vector<std::string>{"Vantrel.exe", "a.txt", "lib\\new-1.dll", "lib\\new-2.dll",
                                                "lib\\old.dll", "models\\catalog.json", "same.txt", "three.txt",
                                                "zz\\last.bin"}));
-    EXPECT_FALSE(uninstall(m.os, *listed, kDir, true));
+    EXPECT_FALSE(uninstall(m.os, *listed, m.folder(kDir), true));
     EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
 }
 
@@ -129,7 +129,7 @@ TEST(InterruptedUpdate, AnInterruptedCopyStaysUntilTheNextOneIsInPlace) {
     };
     ASSERT_FALSE(run(m, kR1));
     EXPECT_EQ(createdCopies, (std::vector<std::string>{kDir + "\\uninstall.exe.1.new"}));
-    EXPECT_EQ(setupCopiesIn(m.fs, kDir), (std::vector<std::string>{"uninstall.exe"}));
+    EXPECT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe"}));
 }
 
 }  // namespace

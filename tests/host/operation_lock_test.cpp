@@ -190,7 +190,7 @@ TEST(BeginInstall, RefusesAFolderTheApplicationCouldNotBeStartedFrom) {
         LockWatchingBoxes boxes(m.session);
         auto folder = beginInstall(m.os, boxes, folderOf(length), true);
         if (length == 245) {
-            EXPECT_EQ(folder, folderOf(245));
+            EXPECT_EQ(testing::folderText(folder), folderOf(245));
             EXPECT_TRUE(boxes.shown.empty());
             continue;
         }
@@ -210,7 +210,7 @@ TEST(InstallTask, ReportsTheWaitThenInstallsAndReleasesBeforeReturning) {
         std::vector<std::string> events;
         m.session.onWait = [&] { events.push_back(m.fs.exists("C:\\V") ? "wait after writing" : "wait"); };
         Status err = runInstallTask(
-            m.os, payload(), "C:\\V", false,
+            m.os, payload(), m.folder("C:\\V"), false,
             [&](int64_t done, int64_t total, const std::string&) {
                 if (done == total) events.push_back("installed");
             },
@@ -223,7 +223,7 @@ TEST(InstallTask, ReportsTheWaitThenInstallsAndReleasesBeforeReturning) {
     }
     FakeMachine f;
     f.fs.failMakeFolders.insert(testing::FakeFileSystem::key("C:\\V"));
-    Status err = runInstallTask(f.os, payload(), "C:\\V", false, [](int64_t, int64_t, const std::string&) {},
+    Status err = runInstallTask(f.os, payload(), f.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {},
                                 [](TaskState) {});
     EXPECT_TRUE(err);
     EXPECT_FALSE(f.session.holds(kLock)) << "the error box that follows holds nothing up";

@@ -20,10 +20,10 @@ TEST(RunningIn, MatchesTheFolderPrefixIgnoringCase) {
         {14, "C:\\Apps\\Vantrel\\Vantrel.exe"},
         {15, "D:\\Программы\\ВАНТРЕЛ\\python.exe"},
     };
-    EXPECT_EQ(runningIn(m.os, "C:\\Apps\\Vantrel"), (std::vector<uint32_t>{10, 14}));
-    EXPECT_EQ(runningIn(m.os, "C:/Apps/Vantrel/"), (std::vector<uint32_t>{10, 14}));
-    EXPECT_EQ(runningIn(m.os, "D:\\программы\\вантрел"), (std::vector<uint32_t>{15}));
-    EXPECT_TRUE(runningIn(m.os, "C:\\").empty()) << "a drive root matches nothing";
+    EXPECT_EQ(runningIn(m.os, m.folder("C:\\Apps\\Vantrel")), (std::vector<uint32_t>{10, 14}));
+    EXPECT_EQ(runningIn(m.os, m.folder("C:/Apps/Vantrel/")), (std::vector<uint32_t>{10, 14}));
+    EXPECT_EQ(runningIn(m.os, m.folder("D:\\программы\\вантрел")), (std::vector<uint32_t>{15}));
+    EXPECT_TRUE(runningIn(m.os, m.folder("C:\\")).empty()) << "a drive root matches nothing";
 }
 
 TEST(StopRunning, EndsTheApplicationFirstThenEverythingElse) {
@@ -34,7 +34,7 @@ TEST(StopRunning, EndsTheApplicationFirstThenEverythingElse) {
         {22, "C:\\Other\\x.exe"},
     };
     m.clock.onSleep = [&] { m.processes.log.push_back("sleep"); };
-    stopRunning(m.os, "C:\\v");
+    stopRunning(m.os, m.folder("C:\\v"));
     EXPECT_EQ(m.processes.log, (std::vector<std::string>{"terminate 21 wait 15000", "sleep",
                                                          "terminate 20 wait 15000", "sleep"}));
     EXPECT_EQ(m.clock.sleeps, (std::vector<uint32_t>{1000, 1000}));
@@ -57,8 +57,8 @@ TEST(StopRunning, NeverEndsASetupThatOnlyWaits) {
         {45, "C:\\V\\tools\\uninstall.exe"},      // not the installation's own
         {46, "C:\\V\\uninstall.exe.bak"},            // no name of a copy
     };
-    EXPECT_EQ(runningIn(m.os, "C:\\V"), (std::vector<uint32_t>{44, 45, 46}));
-    stopRunning(m.os, "C:\\V");
+    EXPECT_EQ(runningIn(m.os, m.folder("C:\\V")), (std::vector<uint32_t>{44, 45, 46}));
+    stopRunning(m.os, m.folder("C:\\V"));
     std::vector<uint32_t> left;
     for (const auto& p : m.processes.running) left.push_back(p.pid);
     EXPECT_EQ(left, (std::vector<uint32_t>{40, 41, 42, 43}));
@@ -66,26 +66,26 @@ TEST(StopRunning, NeverEndsASetupThatOnlyWaits) {
 
 TEST(StopRunning, SleepsTwiceEvenWithNothingRunningAndMovesPastStubbornProcesses) {
     FakeMachine m;
-    stopRunning(m.os, "C:\\V");
+    stopRunning(m.os, m.folder("C:\\V"));
     EXPECT_EQ(m.clock.sleeps, (std::vector<uint32_t>{1000, 1000}));
     EXPECT_TRUE(m.processes.log.empty());
 
     FakeMachine s;
     s.processes.running = {{30, "C:\\V\\Vantrel.exe", true}, {31, "C:\\V\\Vantrel.exe"}};
-    stopRunning(s.os, "C:\\V");
+    stopRunning(s.os, s.folder("C:\\V"));
     EXPECT_EQ(s.processes.log, (std::vector<std::string>{"terminate 30 wait 15000", "terminate 31 wait 15000",
                                                          "terminate 30 wait 15000"}));
 }
 
 TEST(Launch, StartsTheApplicationDetachedInItsFolder) {
     FakeMachine m;
-    launch(m.os, "C:\\Program Files\\Vantrel");
+    launch(m.os, m.folder("C:\\Program Files\\Vantrel"));
     ASSERT_EQ(m.processes.log.size(), 1u);
     EXPECT_EQ(m.processes.log[0],
               "start C:\\Program Files\\Vantrel\\Vantrel.exe | \"C:\\Program Files\\Vantrel\\Vantrel.exe\" | "
               "C:\\Program Files\\Vantrel | null");
     m.processes.startError = Error{"not found"};
-    launch(m.os, "C:\\Nowhere");  // silent
+    launch(m.os, m.folder("C:\\Nowhere"));  // silent
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct Machine : FakeMachine {
         self.exe = "C:\\Users\\u\\Downloads\\" + r.name + ".exe";
         fs.addFile(self.exe, r.name);
         std::string zip = r.bytes();
-        return install(os, r.payload(zip), kDir, false, [](int64_t, int64_t, const std::string&) {});
+        return install(os, r.payload(zip), folder(kDir), false, [](int64_t, int64_t, const std::string&) {});
     }
     // What is left of the installation folder, sorted.
     Paths left() {

@@ -27,7 +27,7 @@ TEST(OwnedPaths, WhatFindsTheInstallationGoesLast) {
     const Paths copies = {"uninstall.exe", "uninstall.exe.1.old", "uninstall.exe.new", "uninstall.exe.old"};
     Paths paths;
     std::vector<bool> trees;
-    for (const OwnedPath& owned : ownedEntries(archiveFiles(examplePayload()), "D:\\Vantrel", false, copies)) {
+    for (const OwnedPath& owned : ownedEntries(archiveFiles(examplePayload()), testing::installFolder("D:\\Vantrel"), false, copies)) {
         paths.push_back(owned.path);
         trees.push_back(owned.tree);
     }
@@ -40,7 +40,7 @@ TEST(OwnedPaths, WhatFindsTheInstallationGoesLast) {
     // Only the user's two folders are removed as trees.
     EXPECT_EQ(trees, (std::vector<bool>{false, false, false, false, false, false, false, true, true, false, false, false,
                                         false, false}));
-    auto kept = ownedPaths(examplePayload(), "D:\\Vantrel", true);
+    auto kept = ownedPaths(examplePayload(), testing::installFolder("D:\\Vantrel"), true);
     EXPECT_EQ(kept, (Paths{"D:\\Vantrel\\README.md", "D:\\Vantrel\\VERSION", "D:\\Vantrel\\config\\catalog.json",
                            "D:\\Vantrel\\Vantrel.old.exe", "D:\\Vantrel\\Vantrel.next.exe", "D:\\Vantrel\\Vantrel.exe",
                            "D:\\Vantrel\\uninstall.exe"}));
@@ -58,10 +58,10 @@ TEST(OwnedPaths, NamesAreNormalisedDeduplicatedAndFiltered) {
                        .add("config\\settings.env", "7")
                        .add("data\\models\\m.bin", "8")
                        .build();
-    EXPECT_EQ(ownedPaths(payload, "C:\\V", true),
+    EXPECT_EQ(ownedPaths(payload, testing::installFolder("C:\\V"), true),
               (Paths{"C:\\V\\Config\\A.json", "C:\\V\\lead.txt", "C:\\V\\slash.txt", "C:\\V\\Vantrel.old.exe",
                      "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION", "C:\\V\\uninstall.exe"}));
-    auto all = ownedPaths(payload, "C:\\V", false);
+    auto all = ownedPaths(payload, testing::installFolder("C:\\V"), false);
     EXPECT_NE(std::find(all.begin(), all.end(), "C:\\V\\config\\settings.env"), all.end());
     EXPECT_EQ(std::count(all.begin(), all.end(), "C:\\V\\config\\settings.env"), 1);
     EXPECT_EQ(all.back(), "C:\\V\\uninstall.exe");
@@ -69,9 +69,9 @@ TEST(OwnedPaths, NamesAreNormalisedDeduplicatedAndFiltered) {
 
 TEST(OwnedPaths, UnreadableArchiveLeavesTheFixedNames) {
     std::vector<uint8_t> junk(10, 'x');
-    EXPECT_EQ(ownedPaths(junk, "C:\\V", true),
+    EXPECT_EQ(ownedPaths(junk, testing::installFolder("C:\\V"), true),
               (Paths{"C:\\V\\Vantrel.old.exe", "C:\\V\\Vantrel.next.exe", "C:\\V\\VERSION", "C:\\V\\uninstall.exe"}));
-    EXPECT_EQ(ownedPaths(junk, "C:\\V", false).size(), 8u);
+    EXPECT_EQ(ownedPaths(junk, testing::installFolder("C:\\V"), false).size(), 8u);
 }
 
 struct Installed : FakeMachine {
@@ -94,7 +94,7 @@ TEST(Uninstall, RemovesEverythingWhenDataGoes) {
     Installed m;
     m.fs.addFile("C:\\V\\notes-of-my-own.txt", "keep me");
     m.processes.running = {{50, "C:\\V\\Vantrel.exe"}};
-    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", false));
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), false));
     EXPECT_EQ(m.processes.log.front(), "terminate 50 wait 15000") << "the application is stopped first";
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\notes-of-my-own.txt"})) << "files no list names stay";
     EXPECT_FALSE(m.fs.exists(m.startMenu));
@@ -104,7 +104,7 @@ TEST(Uninstall, RemovesEverythingWhenDataGoes) {
 
 TEST(Uninstall, KeepsTheUserDataOnRequest) {
     Installed m;
-    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", true));
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), true));
     EXPECT_EQ(m.fs.tree("C:\\V"),
               (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env", "C:\\V\\data", "C:\\V\\data\\chats",
                      "C:\\V\\data\\chats\\c.db", "C:\\V\\runtime", "C:\\V\\runtime\\python",
@@ -121,9 +121,9 @@ TEST(Uninstall, KeepingDataKeepsFilesWhateverTheArchiveCallsThem) {
     b.add("Vantrel.exe", "e");
     for (const std::string& name : testing::kMisleadingNames) b.add(name, "x");
     auto payload = b.build();
-    for (const std::string& path : ownedPaths(payload, dir, true))
+    for (const std::string& path : ownedPaths(payload, testing::installFolder(dir), true))
         EXPECT_TRUE(path.find('\0') == std::string::npos && !path.ends_with(".") && !path.ends_with(" ")) << path;
-    EXPECT_FALSE(uninstall(m.os, payload, dir, true));
+    EXPECT_FALSE(uninstall(m.os, payload, m.folder(dir), true));
     testing::expectUserFilesUnchanged(m.fs, dir);
     EXPECT_FALSE(m.fs.exists(dir + "\\Vantrel.exe"));
     EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
@@ -152,7 +152,7 @@ TEST(Uninstall, NeverDeletesThroughALink) {
             m.fs.addFile("D:\\Elsewhere\\tools\\tool.py", "theirs");
             m.fs.addFile("D:\\Elsewhere\\deep\\x.py", "theirs");
             const auto before = m.fs.tree("D:\\Elsewhere");
-            uninstall(m.os, payload, "C:\\V", keepData);
+            uninstall(m.os, payload, m.folder("C:\\V"), keepData);
             EXPECT_EQ(m.fs.tree("D:\\Elsewhere"), before) << "what the link points to is untouched";
             EXPECT_FALSE(m.fs.exists("C:\\V\\Vantrel.exe"));
             bool ownedLink = (std::string(link) == "data" || std::string(link) == "runtime") && !keepData;
@@ -162,7 +162,7 @@ TEST(Uninstall, NeverDeletesThroughALink) {
     Installed m;
     m.fs.addLink("C:\\V\\data", "D:\\Models");
     m.fs.addFile("D:\\Models\\big.bin", std::string(2048, 'm'));
-    EXPECT_EQ(dataSizeGB(m.fs, "C:\\V"), 2.0 / double(1 << 30))
+    EXPECT_EQ(dataSizeGB(m.fs, m.folder("C:\\V")), 2.0 / double(1 << 30))
         << "only runtime's two bytes: the data behind a link is not the installation's to count";
 }
 
@@ -186,7 +186,7 @@ TEST(Uninstall, OnlyTheRecordedInstallationTakesItsRegistrationAlong) {
         m.fs.addFile(std::string(c.removed) + "\\Vantrel.exe", "e");
         if (c.recordedExists) m.fs.addFile(std::string(c.recorded) + "\\Vantrel.exe", "e");
         m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, c.recorded};
-        EXPECT_FALSE(uninstall(m.os, examplePayload(), c.removed, false));
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder(c.removed), false));
         EXPECT_FALSE(m.fs.exists(std::string(c.removed) + "\\Vantrel.exe"));
         EXPECT_EQ(m.registry.find(product::kUninstallKey) == nullptr, c.unregisters);
         EXPECT_EQ(!m.fs.exists(m.startMenu), c.unregisters);
@@ -201,7 +201,7 @@ TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStaysRegisteredUntilItIsGone) {
     Installed m;
     m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = true;
     m.fs.node("C:\\V\\README.md")->locked = true;
-    auto err = uninstall(m.os, examplePayload(), "C:\\V", false);
+    auto err = uninstall(m.os, examplePayload(), m.folder("C:\\V"), false);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->text, "не удалось удалить: README.md, runtime");
     EXPECT_FALSE(m.fs.exists("C:\\V\\runtime\\python\\..\\..\\Vantrel.exe"));
@@ -210,7 +210,7 @@ TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStaysRegisteredUntilItIsGone) {
     EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr);
     m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = false;
     m.fs.node("C:\\V\\README.md")->locked = false;
-    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", false));
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), false));
     EXPECT_FALSE(m.fs.exists("C:\\V"));
     EXPECT_FALSE(m.fs.exists(m.startMenu));
     EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
@@ -222,7 +222,7 @@ TEST(Uninstall, NamesWhatCouldNotBeRemovedAndStaysRegisteredUntilItIsGone) {
 TEST(Uninstall, TheUsersDataThatStaysKeepsNothingOfTheInstallation) {
     Installed m;
     m.fs.node("C:\\V\\runtime\\python\\python.exe")->locked = true;
-    auto err = uninstall(m.os, examplePayload(), "C:\\V", false);
+    auto err = uninstall(m.os, examplePayload(), m.folder("C:\\V"), false);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->text, "не удалось удалить: runtime");
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\runtime", "C:\\V\\runtime\\python",
@@ -241,7 +241,7 @@ TEST(Uninstall, ReportsFiveNamesAtMost) {
             m.fs.addFile("C:\\V\\" + name, "x");
             m.fs.node("C:\\V\\" + name)->locked = true;
         }
-        auto err = uninstall(m.os, b.build(), "C:\\V", true);
+        auto err = uninstall(m.os, b.build(), m.folder("C:\\V"), true);
         ASSERT_TRUE(err);
         EXPECT_EQ(err->text, count == 5 ? "не удалось удалить: f0.txt, f1.txt, f2.txt, f3.txt, f4.txt"
                                         : "не удалось удалить: f0.txt, f1.txt, f2.txt, f3.txt, f4.txt, …");
@@ -250,20 +250,24 @@ TEST(Uninstall, ReportsFiveNamesAtMost) {
 
 TEST(Uninstall, NothingThereIsNoError) {
     FakeMachine m;
-    EXPECT_FALSE(uninstall(m.os, examplePayload(), "C:\\V", false));
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), false));
 }
 
 TEST(Uninstall, RefusesFoldersThatAreNotAnInstallation) {
+    // No removal is handed such a folder: its resolution refuses them.
     for (const char* dir : {"", "V", "C:V", "C:\\", "\\\\host\\share", "\\V"}) {
         FakeMachine m;
-        m.fs.addFile("C:\\Vantrel.exe", "e");
-        m.fs.addFile("C:\\Users\\u\\data\\x", "x");
-        auto err = uninstall(m.os, examplePayload(), dir, false);
-        ASSERT_TRUE(err) << dir;
-        EXPECT_TRUE(m.fs.exists("C:\\Vantrel.exe")) << dir;
-        EXPECT_TRUE(m.fs.exists("C:\\Users\\u\\data\\x")) << dir;
-        EXPECT_TRUE(m.processes.log.empty());
+        EXPECT_EQ(resolveInstallFolder(m.os, dir, FolderUse::Removal).refusal, FolderRefusal::Unremovable) << dir;
     }
+    // An install's folder may be a drive's root; a removal takes nothing from it.
+    FakeMachine m;
+    m.fs.addFile("C:\\Vantrel.exe", "e");
+    m.fs.addFile("C:\\Users\\u\\data\\x", "x");
+    auto err = uninstall(m.os, examplePayload(), m.folder("C:\\"), false);
+    ASSERT_TRUE(err);
+    EXPECT_TRUE(m.fs.exists("C:\\Vantrel.exe"));
+    EXPECT_TRUE(m.fs.exists("C:\\Users\\u\\data\\x"));
+    EXPECT_TRUE(m.processes.log.empty());
 }
 
 // What stands where the archive has a file: the uninstall and the update take
@@ -312,23 +316,23 @@ TEST(RemoveEmptyDirs, SweepsFromTheBottomUpAndNeverEntersLinks) {
     m.fs.addFolder("C:\\V\\z");
     m.fs.addFile("C:\\Outside\\precious.txt", "x");
     m.fs.addLink("C:\\V\\link-to-outside");
-    removeEmptyDirs(m.fs, "C:\\V");
+    removeEmptyDirs(m.fs, m.folder("C:\\V"));
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\link-to-outside"}));
     EXPECT_TRUE(m.fs.exists("C:\\Outside\\precious.txt"));
 
     FakeMachine n;
     n.fs.addFolder("C:\\V\\only\\empty\\folders");
-    removeEmptyDirs(n.fs, "C:\\V");
+    removeEmptyDirs(n.fs, n.folder("C:\\V"));
     EXPECT_FALSE(n.fs.exists("C:\\V")) << "the folder itself goes last";
 }
 
 TEST(DataSize, CountsDataAndRuntimeInGiB) {
     FakeMachine m;
-    EXPECT_EQ(dataSizeGB(m.fs, "C:\\V"), 0.0);
+    EXPECT_EQ(dataSizeGB(m.fs, m.folder("C:\\V")), 0.0);
     m.fs.addFile("C:\\V\\data\\a", std::string(1 << 20, 'a'));
     m.fs.addFile("C:\\V\\runtime\\deep\\b", std::string(1 << 19, 'b'));
     m.fs.addFile("C:\\V\\other\\c", std::string(1 << 20, 'c'));
-    EXPECT_DOUBLE_EQ(dataSizeGB(m.fs, "C:\\V"), 1.5 / 1024);
+    EXPECT_DOUBLE_EQ(dataSizeGB(m.fs, m.folder("C:\\V")), 1.5 / 1024);
 }
 
 }  // namespace

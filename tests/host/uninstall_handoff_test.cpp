@@ -191,6 +191,21 @@ TEST(UninstallRun, KeptDataIsNamedWithItsFolder) {
     EXPECT_EQ(n.boxes.shown[0].text, "Vantrel удалена.") << "nothing kept, folder gone: box 8";
 }
 
+// The kept data is named where it really is: the folder as Windows names it,
+// not a spelling --dir happened to carry (a trailing dot, an 8.3 alias).
+TEST(UninstallRun, KeptDataIsNamedWithTheFolderWindowsNames) {
+    for (const char* typed : {"C:\\Apps\\Vantrel.", "C:\\APPS~1\\Vantrel"}) {
+        Machine m;
+        m.fs.addAlias("C:\\APPS~1", "C:\\Apps");
+        uninstallRun(m.os, m.boxes, payload(), {"--uninstall-run", "--dir", typed, "--keep", "true"});
+        ASSERT_EQ(m.boxes.shown.size(), 1u) << typed;
+        EXPECT_EQ(m.boxes.shown[0].text,
+                  "Vantrel удалена. Данные остались в\nC:\\Apps\\Vantrel\n\nПри повторной установке в эту папку они "
+                  "подхватятся.")
+            << typed;
+    }
+}
+
 TEST(UninstallRun, FailuresAndQuietMode) {
     Machine m;
     m.fs.node("C:\\Apps\\Vantrel\\Vantrel.exe")->locked = true;

@@ -27,7 +27,7 @@ Status run(FakeMachine& m, const Build& s) {
     registerSetup(m, s);
     m.fs.addFile(m.self.exe, s.name);
     std::string payload = zip(s.files);
-    return install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false, noProgress);
+    return install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, m.folder(kDir), false, noProgress);
 }
 
 const Build kV1{"setup-1.0", {{"Vantrel.exe", "v1"}, {"a.txt", "a1"}, {"lib\\old.dll", "old"},
@@ -132,7 +132,7 @@ TEST(Update, RemovesNothingExtraWithoutAnInstalledSetupOfThisProduct) {
         Build v2{"setup-2.0-unregistered", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new.dll", "new"}}};
         m.fs.addFile(m.self.exe, v2.name);
         std::string payload = zip(v2.files);
-        ASSERT_FALSE(install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false,
+        ASSERT_FALSE(install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, m.folder(kDir), false,
                              noProgress));
         EXPECT_EQ(m.fs.read(kDir + "\\lib\\old.dll"), "old");
         EXPECT_EQ(m.fs.read(kDir + "\\plugins\\x\\y.py"), "y");
@@ -202,7 +202,7 @@ TEST(Update, NamesTheFileSystemKeepsApartAreDifferentFiles) {
     EXPECT_EQ(m.fs.tree(kDir), (Paths{"C:\\V\\Kelvin.txt", "C:\\V\\Vantrel.exe", "C:\\V\\uninstall.exe",
                                       "C:\\V\\\u00DF.txt"}));
     std::string payload = zip(v2.files);
-    EXPECT_FALSE(uninstall(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false));
+    EXPECT_FALSE(uninstall(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, m.folder(kDir), false));
     EXPECT_FALSE(m.fs.exists(kDir));
 }
 
@@ -342,9 +342,9 @@ TEST(Uninstall, RemovesReadOnlyFilesAndFoldersOfTheInstallation) {
     keep.fs.setReadOnly(kDir + "\\data\\chats", true);
     keep.fs.setReadOnly(kDir + "\\data\\chats\\c.db", true);
 
-    EXPECT_FALSE(uninstall(m.os, bytes, kDir, false));
+    EXPECT_FALSE(uninstall(m.os, bytes, m.folder(kDir), false));
     EXPECT_FALSE(m.fs.exists(kDir));
-    EXPECT_FALSE(uninstall(keep.os, bytes, kDir, true));
+    EXPECT_FALSE(uninstall(keep.os, bytes, keep.folder(kDir), true));
     EXPECT_EQ(keep.fs.tree(kDir), (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env", "C:\\V\\data",
                                          "C:\\V\\data\\chats", "C:\\V\\data\\chats\\c.db"}));
     EXPECT_TRUE(keep.fs.node(kDir + "\\data\\chats")->readOnly) << "the user's folder keeps its attribute";
@@ -357,7 +357,7 @@ TEST(Uninstall, AFileEntryNeverRemovesAFolder) {
     m.fs.removeOne(kDir + "\\a.txt");
     m.fs.addFile(kDir + "\\a.txt\\mine.txt", "mine");
     std::string payload = zip(kV1.files);
-    EXPECT_FALSE(uninstall(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, kDir, false));
+    EXPECT_FALSE(uninstall(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, m.folder(kDir), false));
     EXPECT_EQ(m.fs.tree(kDir), (Paths{"C:\\V\\a.txt", "C:\\V\\a.txt\\mine.txt"}));
 }
 

@@ -90,7 +90,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             plant(m, s.what, "C:\\V\\app.txt.new");
             auto zip = ZipBuilder().add("Vantrel.exe", "exe").add("app.txt", "the new release").build();
             auto archive = ZipArchive::open(zip);
-            auto result = extractAll(m.os, *archive, "C:\\V", [](int64_t, int64_t, const std::string&) {});
+            auto result = extractAll(m.os, *archive, m.folder("C:\\V"), [](int64_t, int64_t, const std::string&) {});
             ASSERT_FALSE(result.error) << result.error->text;
             EXPECT_EQ(m.fs.read("C:\\V\\app.txt"), "the new release");
             expectAsItStood(m, s.what, "C:\\V\\app.txt.new", keptAsOwn(s.what));
@@ -111,7 +111,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             plant(m, s.what, "C:\\V\\config\\settings.env.new");
             auto zip = ZipBuilder().add("Vantrel.exe", "exe").add("config\\settings.env", "defaults").build();
             auto archive = ZipArchive::open(zip);
-            auto result = extractAll(m.os, *archive, "C:\\V", [](int64_t, int64_t, const std::string&) {});
+            auto result = extractAll(m.os, *archive, m.folder("C:\\V"), [](int64_t, int64_t, const std::string&) {});
             ASSERT_FALSE(result.error) << result.error->text;
             EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "defaults");
             expectAsItStood(m, s.what, "C:\\V\\config\\settings.env.new", true);
@@ -126,7 +126,7 @@ TEST(TemporaryNames, TheWriteProbeNeverTruncatesThroughAHardLink) {
     m.fs.addFile(kDoc, kDocBytes);
     m.fs.addHardLink("C:\\V\\.write-test", kDoc);
     auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
-    ASSERT_FALSE(install(m.os, zip, "C:\\V", false, [](int64_t, int64_t, const std::string&) {}));
+    ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {}));
     EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
 }
 
@@ -150,7 +150,7 @@ TEST(OneEntryPerFile, TheSetupRefusesTwoEntriesForOnePathBeforeWritingAnything) 
         const auto before = m.fs.tree("C:\\V");
         ZipBuilder zip;
         for (const std::string& name : c.names) zip.add(name, "content of " + name);
-        auto err = install(m.os, zip.build(), "C:\\V", false, [](int64_t, int64_t, const std::string&) {});
+        auto err = install(m.os, zip.build(), m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {});
         ASSERT_TRUE(err);
         EXPECT_NE(err->text.find(c.both), std::string::npos) << err->text;
         EXPECT_EQ(m.fs.tree("C:\\V"), before);
@@ -165,7 +165,7 @@ Status run(FakeMachine& m, const testing::SetupBuild& s) {
     testing::registerSetup(m, s);
     m.fs.addFile(m.self.exe, s.name);
     std::string payload = testing::zipOf(s.files);
-    return install(m.os, testing::bytesOf(payload), kDir, false, [](int64_t, int64_t, const std::string&) {});
+    return install(m.os, testing::bytesOf(payload), m.folder(kDir), false, [](int64_t, int64_t, const std::string&) {});
 }
 
 // A failed run leaves NAME.new beside NAME (a file held without sharing is
@@ -194,7 +194,7 @@ TEST(StaleTemporaries, GoWithTheNextInstallAndWithTheRemoval) {
     m.fs.removeOne("C:\\V\\lib\\SAME.DLL.NEW");
     m.fs.addFile(kDoc, kDocBytes);
     m.fs.addFileLink("C:\\V\\lib\\same.dll.new", kDoc);  // never one of ours: it stays, as does its target
-    ASSERT_FALSE(uninstall(m.os, testing::bytesOf(testing::zipOf(v2.files)), kDir, true));
+    ASSERT_FALSE(uninstall(m.os, testing::bytesOf(testing::zipOf(v2.files)), m.folder(kDir), true));
     for (const std::string& path : leftovers)
         if (path != "C:\\V\\lib\\SAME.DLL.NEW") EXPECT_FALSE(m.fs.exists(path)) << path;
     EXPECT_EQ(m.fs.read(kDoc), kDocBytes);

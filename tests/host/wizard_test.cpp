@@ -200,7 +200,7 @@ TEST(BeginInstall, InstallsIntoTheFolderAsWindowsNamesIt) {
         m.fs.addAlias("C:\\PROGRA~1", "C:\\Program Files");
         m.fs.addFile("C:\\Games4\\data\\saves\\slot1.sav", "the user's save");
         ScriptedBoxes boxes;
-        EXPECT_EQ(beginInstall(m.os, boxes, c.typed, true), std::optional<std::string>(c.folder)) << c.typed;
+        EXPECT_EQ(testing::folderText(beginInstall(m.os, boxes, c.typed, true)), std::optional<std::string>(c.folder)) << c.typed;
     }
 }
 
@@ -226,33 +226,33 @@ TEST(BeginInstall, AsksBeforeStoppingTheApplicationAndOnLowSpace) {
 
     ScriptedBoxes yes;
     yes.answers = {box::kYes};
-    EXPECT_EQ(beginInstall(m.os, yes, " C:\\V\\ ", false), "C:\\V");
+    EXPECT_EQ(testing::folderText(beginInstall(m.os, yes, " C:\\V\\ ", false)), "C:\\V");
 }
 
 TEST(BeginInstall, UpdateModeNeverWarnsAboutSpace) {
     FakeMachine m;
     m.drives.drives['C'].free = GiB;
     ScriptedBoxes boxes;
-    EXPECT_EQ(beginInstall(m.os, boxes, "C:\\New", true), "C:\\New");
+    EXPECT_EQ(testing::folderText(beginInstall(m.os, boxes, "C:\\New", true)), "C:\\New");
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(FinishInstall, ReportsOrLaunches) {
     FakeMachine m;
     ScriptedBoxes boxes;
-    EXPECT_FALSE(finishInstall(m.os, boxes, Error{"запись в реестр: Отказано в доступе"}, true, "C:\\V"));
+    EXPECT_FALSE(finishInstall(m.os, boxes, Error{"запись в реестр: Отказано в доступе"}, true, m.folder("C:\\V")));
     EXPECT_EQ(boxes.shown[0].first, "Установка не завершена:\n\nзапись в реестр: Отказано в доступе");
     EXPECT_EQ(boxes.shown[0].second, 16u);
     EXPECT_TRUE(m.processes.log.empty());
 
     ScriptedBoxes quiet;
-    EXPECT_TRUE(finishInstall(m.os, quiet, std::nullopt, true, "C:\\V"));
+    EXPECT_TRUE(finishInstall(m.os, quiet, std::nullopt, true, m.folder("C:\\V")));
     EXPECT_TRUE(quiet.shown.empty());
     ASSERT_EQ(m.processes.log.size(), 1u);
     EXPECT_TRUE(m.processes.log[0].starts_with("start C:\\V\\Vantrel.exe"));
 
     ScriptedBoxes info;
-    EXPECT_TRUE(finishInstall(m.os, info, std::nullopt, false, "C:\\V"));
+    EXPECT_TRUE(finishInstall(m.os, info, std::nullopt, false, m.folder("C:\\V")));
     EXPECT_EQ(info.shown[0].first, "Vantrel установлена в\nC:\\V\n\nЗапуск — ярлык в меню «Пуск».");
     EXPECT_EQ(info.shown[0].second, 64u);
 }

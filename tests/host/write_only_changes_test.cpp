@@ -24,7 +24,7 @@ using Paths = std::vector<std::string>;
 ExtractionResult extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes) {
     auto zip = ZipArchive::open(bytes);
     EXPECT_TRUE(zip);
-    return extractAll(m.os, *zip, "C:\\V", [](int64_t, int64_t, const std::string&) {});
+    return extractAll(m.os, *zip, m.folder("C:\\V"), [](int64_t, int64_t, const std::string&) {});
 }
 
 // The one test of a writing name, used wherever a NAME.new is recognised: in

@@ -14,6 +14,7 @@
 #include "install/product.h"
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
+#include "resolved_folder.h"
 
 namespace vantrel {
 namespace {
@@ -66,7 +67,7 @@ protected:
         ASSERT_FALSE(copyFile(os.fs, win32::narrow(VANTREL_SETUP_EXE_W), copy));
     }
     void TearDown() override {
-        stopRunning(os, dir);
+        stopRunning(os, testing::resolvedFolder(os, dir));
         os.fs.removeAll(dir);
     }
     // The setup as a removal's copy: it takes the operation lock, raises its
@@ -87,7 +88,7 @@ TEST_F(HandOver, TheStarterReturnsOnceItsCopyHoldsTheLockAndAKilledCopyLeavesIt)
     auto ready = os.session.signal(product::handOverSignalName(self));
     ASSERT_TRUE(ready);
     ASSERT_FALSE(startCopy({"--dir", "", "--wait", std::to_string(self)}, **ready));
-    auto running = runningIn(os, dir);
+    auto running = runningIn(os, testing::resolvedFolder(os, dir));
     ASSERT_EQ(running.size(), 1u) << "returned while the copy runs: it raised the signal";
     auto busy = os.session.takeLock(product::operationLockName(), 0);
     ASSERT_TRUE(busy);
@@ -120,7 +121,7 @@ TEST_F(HandOver, TheStarterWaitsAsLongAsAnotherHolderKeepsTheLock) {
     EXPECT_FALSE(startCopy({"--dir", "", "--wait", std::to_string(self)}, **ready));
     EXPECT_TRUE(released) << "returned while another operation still held the lock";
     holder.join();
-    auto running = runningIn(os, dir);
+    auto running = runningIn(os, testing::resolvedFolder(os, dir));
     ASSERT_EQ(running.size(), 1u) << "the copy holds the lock now";
     os.processes.terminate(running[0], 5000);
 }
@@ -130,7 +131,7 @@ TEST_F(HandOver, TheStarterReturnsWhenItsCopyEndsWithoutSignalling) {
     auto ready = os.session.signal(product::handOverSignalName(::GetCurrentProcessId()) + "-unused");
     ASSERT_TRUE(ready);
     ASSERT_FALSE(startCopy({"--dir", ""}, **ready));
-    EXPECT_TRUE(runningIn(os, dir).empty()) << "returned once the copy had ended";
+    EXPECT_TRUE(runningIn(os, testing::resolvedFolder(os, dir)).empty()) << "returned once the copy had ended";
     auto free = os.session.takeLock(product::operationLockName(), 0);
     ASSERT_TRUE(free);
     EXPECT_EQ(free->outcome, LockOutcome::Taken) << "released by the copy on its way out";

@@ -21,6 +21,7 @@
 #include "install/shortcuts.h"
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
+#include "resolved_folder.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -111,7 +112,7 @@ TEST_F(Win32Test, TargetHeldOpenFailsAllTenAttempts) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     auto bytes = testing::ZipBuilder().add("Vantrel.exe", "new").build();
     auto zip = ZipArchive::open(bytes);
-    auto result = extractAll(os, *zip, dir, [](int64_t, int64_t, const std::string&) {});
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
     ::CloseHandle(held);
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(result.error->text.starts_with("Vantrel.exe: ")) << result.error->text;
@@ -139,7 +140,7 @@ TEST_F(Win32Test, HostileNamesStayInsideOrFailNamingTheEntry) {
         auto zip = ZipArchive::open(bytes);
         ASSERT_TRUE(zip);
         clock.sleeps.clear();
-        auto result = extractAll(os, *zip, inside, [](int64_t, int64_t, const std::string&) {});
+        auto result = extractAll(os, *zip, testing::resolvedFolder(os, inside), [](int64_t, int64_t, const std::string&) {});
         if (result.error) {
             auto written = RelativeName::of(name);
             ASSERT_TRUE(written) << "a refused name is never written, so it cannot fail";
@@ -178,7 +179,7 @@ TEST_F(Win32Test, NamesThatReachUserFilesOnDiskNeverTouchThem) {
     auto bytes = b.build();
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip);
-    auto result = extractAll(os, *zip, dir, [](int64_t, int64_t, const std::string&) {});
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
     ASSERT_FALSE(result.error) << result.error->text;
     EXPECT_EQ(read(dir + "\\Vantrel.exe"), "new exe");
     auto userFilesUnchanged = [&] {
@@ -187,7 +188,7 @@ TEST_F(Win32Test, NamesThatReachUserFilesOnDiskNeverTouchThem) {
         EXPECT_EQ(read(dir + "\\data\\chats\\1.json"), "chat");
     };
     userFilesUnchanged();
-    EXPECT_FALSE(uninstall(os, bytes, dir, true));
+    EXPECT_FALSE(uninstall(os, bytes, testing::resolvedFolder(os, dir), true));
     userFilesUnchanged();
     EXPECT_FALSE(fileExists(fs, dir + "\\Vantrel.exe"));
 }
@@ -202,13 +203,13 @@ TEST_F(Win32Test, TreesDeeperThanThreeHundredCharactersInstallAndGo) {
     auto bytes = testing::ZipBuilder().add("Vantrel.exe", "e").add("lib\\" + deepFile, "shipped").build();
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip);
-    auto result = extractAll(os, *zip, dir, [](int64_t, int64_t, const std::string&) {});
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
     ASSERT_FALSE(result.error) << result.error->text;
     ASSERT_GT((dir + "\\lib\\" + deepFile).size(), 300u);
     EXPECT_EQ(read(dir + "\\lib\\" + deepFile), "shipped");
     write(dir + "\\" + deepFile, "the user's environment");
     EXPECT_EQ(read(dir + "\\" + deepFile), "the user's environment");
-    EXPECT_FALSE(uninstall(os, bytes, dir, false));
+    EXPECT_FALSE(uninstall(os, bytes, testing::resolvedFolder(os, dir), false));
     EXPECT_FALSE(fileExists(fs, dir)) << "everything went, the deep runtime included";
 }
 
@@ -286,7 +287,7 @@ TEST_F(Win32Test, AnInstalledSetupsPayloadIsReadWithoutRunningIt) {
     }
     const std::string installed = dir + "\\uninstall.exe";
     ASSERT_FALSE(copyFile(fs, setup, installed));
-    auto files = listedFiles(os, dir);
+    auto files = listedFiles(os, testing::resolvedFolder(os, dir));
     ASSERT_TRUE(files);
     EXPECT_TRUE(std::any_of(files->begin(), files->end(),
                             [](const RelativeName& name) { return name.text() == "Vantrel.exe"; }));
@@ -295,10 +296,10 @@ TEST_F(Win32Test, AnInstalledSetupsPayloadIsReadWithoutRunningIt) {
     std::string head = read(setup).substr(0, 64 * 1024);
     for (const std::string& content : {head, std::string("not a program at all")}) {
         write(installed, content);
-        EXPECT_FALSE(listedFiles(os, dir)) << content.size() << " bytes";
+        EXPECT_FALSE(listedFiles(os, testing::resolvedFolder(os, dir))) << content.size() << " bytes";
     }
     fs.removeOne(installed);
-    EXPECT_FALSE(listedFiles(os, dir));
+    EXPECT_FALSE(listedFiles(os, testing::resolvedFolder(os, dir)));
     EXPECT_FALSE(real.platform().images.open(dir + "\\missing.exe"));
 }
 
@@ -434,14 +435,14 @@ TEST_F(Win32Test, RealProcessesAreFoundAndStopped) {
             if (pid) real.platform().processes.terminate(pid, 5000);
     ASSERT_TRUE(main && helper && other);
 
-    auto found = runningIn(os, app);
+    auto found = runningIn(os, testing::resolvedFolder(os, app));
     std::sort(found.begin(), found.end());
     std::vector<uint32_t> expected = {main, helper};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(equalFold(real.platform().processes.imagePath(main), app + "\\Vantrel.exe"));
 
-    stopRunning(os, app);
+    stopRunning(os, testing::resolvedFolder(os, app));
     EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{1000, 1000}));
     EXPECT_FALSE(alive(main));
     EXPECT_FALSE(alive(helper));
@@ -477,12 +478,12 @@ TEST_F(Win32Test, LaunchStartsTheApplicationInItsFolder) {
     std::string app = dir + "\\Мой Vantrel";
     fs.makeFolders(app);
     ASSERT_FALSE(copyFile(fs, VANTREL_APP_EXE, app + "\\Vantrel.exe"));
-    launch(os, app);
+    launch(os, testing::resolvedFolder(os, app));
     std::string log = app + "\\data\\logs\\launcher.log";
     for (int i = 0; i < 100 && !fileExists(fs, log); ++i) ::Sleep(100);
     EXPECT_NE(read(log).find("Vantrel started"), std::string::npos);
-    stopRunning(os, app);
-    launch(os, dir + "\\nowhere");  // nothing happens, nothing is reported
+    stopRunning(os, testing::resolvedFolder(os, app));
+    launch(os, testing::resolvedFolder(os, dir + "\\nowhere"));  // nothing happens, nothing is reported
 }
 
 }  // namespace
