@@ -213,16 +213,24 @@ class KillTest:
         # the last few tenths of the measured time are Wine ending the process.
         begin = max(0.0, first - 0.05)
         end = max(begin + 0.2, total - 0.3)
-        killed = 0
+        killed = tries = 0
         kills = self.args.kills
-        for i in range(kills):
-            moment = begin + (end - begin) * (i + 0.5) / kills
-            label = f"kill {i + 1} at {moment:.2f} s"
+        # A run that ends before its moment (the machine got faster than when
+        # it was measured) narrows the window and is tried again later, up to
+        # twice as many tries as kills.
+        while killed < kills and tries < 2 * kills:
+            moment = begin + (end - begin) * (tries % kills + 0.5) / kills
+            tries += 1
+            label = f"kill {tries} at {moment:.2f} s"
             self.restore()
+            started = time.perf_counter()
             proc = self.start("new")
-            time.sleep(max(0.0, moment - 0.002))
+            while proc.poll() is None and time.perf_counter() - started < moment:
+                time.sleep(0.002)
             finished = proc.poll() is not None
-            if not finished:
+            if finished:
+                end = max(begin + 0.2, min(end, time.perf_counter() - started - 0.3))
+            else:
                 proc.send_signal(signal.SIGKILL)
                 killed += 1
             proc.wait()
@@ -234,10 +242,10 @@ class KillTest:
                   f"{len(leftovers(self.folder))} .new left", flush=True)
             self.check_rerun(label)
         if killed < kills * 3 // 4:
-            self.problem(f"only {killed} of {kills} tries were killed before the install ended")
+            self.problem(f"only {killed} of {tries} tries were killed before the install ended")
         shutil.rmtree(self.snapshot, ignore_errors=True)
         shutil.rmtree(self.folder, ignore_errors=True)
-        print(f"kill test: {killed} of {kills} tries killed in the middle, {len(self.problems)} problems")
+        print(f"kill test: {killed} of {tries} tries killed in the middle, {len(self.problems)} problems")
         return 1 if self.problems else 0
 
 
