@@ -3,6 +3,7 @@
 #include "core/file_names.h"
 #include "core/winpath.h"
 #include "install/extraction.h"
+#include "install/file_writes.h"
 #include "install/product.h"
 #include "install/setup_copies.h"
 
@@ -12,16 +13,15 @@ namespace {
 // Enough for any number of uninstallers left waiting at once.
 constexpr int kCopyNames = 100;
 
-// Clears the way at a copy's name: nothing there, or something that may go.
-// A whole setup of this product at an incoming name is an interrupted
-// install's list and stays; anything else there (a partial copy, a link, a
-// file of no use) is removed as itself, never written through.
-bool mayTake(Platform& os, const std::string& path, SetupCopy kind) {
+// Clears the way at an incoming copy's name, as at every writing name
+// (file_writes.h): a whole setup of this product there is an interrupted
+// install's list and stays; a partial copy or a file of no use is removed as
+// itself; a link stays and the next name is taken.
+bool mayTake(Platform& os, const std::string& path) {
     auto standing = os.fs.stat(path);
     if (!standing) return true;
-    if (kind == SetupCopy::Incoming && !standing->isFolder && setupPayloadFiles(os, path)) return false;
-    if (os.fs.removeFile(path)) os.fs.removeOne(path);
-    return !os.fs.stat(path);
+    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path)) return false;
+    return removeOwnTemporary(os.fs, path);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
     if (self.empty() || sameFileName(winpath::clean(self), installed)) return IncomingSetup(dir, "", nullptr);
     for (int number = 0; number < kCopyNames; ++number) {
         std::string path = dir.inside(setupCopyName(SetupCopy::Incoming, number));
-        if (!mayTake(os, path, SetupCopy::Incoming)) continue;
+        if (!mayTake(os, path)) continue;
         auto out = os.fs.createNew(path);
         if (!out) {
             if (os.fs.stat(path)) continue;  // taken meanwhile

@@ -57,8 +57,14 @@ std::vector<std::string> setupCopiesIn(FileSystem& fs, const InstallFolder& dir)
     std::vector<std::string> names;
     auto entries = fs.list(dir.text());
     if (!entries) return names;
-    for (const FolderEntry& e : *entries)
-        if (!e.info.isFolder && !e.info.isLink && setupCopyKind(e.name)) names.push_back(e.name);
+    for (const FolderEntry& e : *entries) {
+        if (e.info.isFolder || e.info.isLink || !setupCopyKind(e.name)) continue;
+        // Under Wine a listing shows a symbolic link as the file it points to,
+        // and a delete of it takes that file: each of these few names is
+        // looked at itself, so that no update or removal takes a link for a copy.
+        auto info = fs.stat(dir.inside(e.name));
+        if (info && !info->isFolder && !info->isLink) names.push_back(e.name);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

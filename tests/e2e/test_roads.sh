@@ -214,25 +214,29 @@ test_roads_nothing_is_written_through_a_link_at_a_writing_name() {
   root=$(cpath 'C:\Through\Vantrel')
   docs=$(cpath 'C:\Docs')
   rm -rf "$docs" && mkdir -p "$docs"
-  for d in hard.txt soft.txt own.txt; do head -c 5000 /dev/urandom > "$docs/$d"; done
+  for d in hard.txt soft.txt own.txt copy.txt; do head -c 5000 /dev/urandom > "$docs/$d"; done
   local before
   before=$(digest "$docs"/*)
   # Two installed files changed, so that the update writes them through NAME.new,
   # and at those names (and uninstall.exe's) a hard link and symbolic links to
-  # the user's documents, made without any privilege.
+  # the user's documents, made without any privilege; a symbolic link at the
+  # next incoming copy's name too, which Wine's listings show as a file.
   printf 'changed' >> "$root/Vantrel.exe"
   printf 'changed' >> "$root/README.md"
   ln "$docs/hard.txt" "$root/Vantrel.exe.new"
   ln -s "$docs/soft.txt" "$root/README.md.new"
   ln "$docs/own.txt" "$root/uninstall.exe.new"
+  ln -s "$docs/copy.txt" "$root/uninstall.exe.1.new"
   setup /S --dir 'C:\Through\Vantrel'
   check "the update ends with status 0" [ "$status" = 0 ]
   check "the user's documents are byte for byte as before" [ "$(digest "$docs"/*)" = "$before" ]
   check "the installation holds the release" same_tree "$expected" "$root"
   check "uninstall.exe is the setup" cmp -s "$root/uninstall.exe" "$WINEPREFIX/drive_c/VantrelSetup.exe"
-  check "the symbolic link stays as it was (a link is never removed)" \
-    [ "$(readlink "$root/README.md.new")" = "$docs/soft.txt" ]
-  check "no other writing name is left" [ -z "$(find "$root" -name '*.new' ! -name README.md.new)" ]
+  check "the symbolic links stay as they were (a link is never removed)" \
+    test "$(readlink "$root/README.md.new")" = "$docs/soft.txt" -a \
+    "$(readlink "$root/uninstall.exe.1.new")" = "$docs/copy.txt"
+  check "no other writing name is left" \
+    [ -z "$(find "$root" -name '*.new' ! -name README.md.new ! -name uninstall.exe.1.new)" ]
   rm -rf "$docs"
   reset_install 'C:\Through'
 }

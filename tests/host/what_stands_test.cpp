@@ -106,6 +106,17 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             EXPECT_EQ(m.fs.read(m.self.exe), "setup-binary");
         }
         {
+            SCOPED_TRACE("uninstall.exe's incoming copy in an update");
+            FakeMachine m;
+            m.fs.addFile("C:\\V\\Vantrel.exe", "old");
+            m.fs.addFile("C:\\V\\uninstall.exe", "old");
+            plant(m, s.what, "C:\\V\\uninstall.exe.new");
+            auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
+            ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {}));
+            EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), m.fs.read(m.self.exe));
+            expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.new", keptAsOwn(s.what));
+        }
+        {
             SCOPED_TRACE("a default");
             FakeMachine m;
             plant(m, s.what, "C:\\V\\config\\settings.env.new");
