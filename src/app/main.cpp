@@ -13,13 +13,14 @@
 
 namespace {
 
-void writeErrorLine(const std::string& text) {
+void writeError(const std::string& text) {
     HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (!err || err == INVALID_HANDLE_VALUE) return;
-    std::string line = text + "\n";
+    if (text.empty() || !err || err == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
-    ::WriteFile(err, line.data(), DWORD(line.size()), &written, nullptr);
+    ::WriteFile(err, text.data(), DWORD(text.size()), &written, nullptr);
 }
+
+void writeErrorLine(const std::string& text) { writeError(text + "\n"); }
 
 vantrel::Args programArguments() {
     vantrel::Args all = vantrel::splitCommandLine(vantrel::win32::narrow(std::wstring(::GetCommandLineW())));
@@ -40,14 +41,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const Args args = programArguments();
 
     cleanTempCopies(os);
+    // Both stages of the uninstall end with its outcome; the copy has told
+    // its starter already, on the standard error the starter reads.
     if (flag(args, "--uninstall-run")) {
         ui::RemovalWindow window;
-        uninstallRun(os, boxes, win32::embeddedPayload(), args, window);
-        return 0;
+        return uninstallRun(os, boxes, win32::embeddedPayload(), args, window).exitStatus();
     }
     if (flag(args, "--uninstall")) {
-        uninstallStart(os, boxes, args);
-        return 0;
+        const UninstallOutcome outcome = uninstallStart(os, boxes, args);
+        writeError(outcome.errorLine());
+        return outcome.exitStatus();
     }
     if (flag(args, "/S") || flag(args, "--silent"))
         return silentInstall(os, win32::embeddedPayload(), args, writeErrorLine);

@@ -11,6 +11,7 @@
 #include "install/product.h"
 #include "install/removal.h"
 #include "install/removal_list.h"
+#include "install/setup_copies.h"
 
 namespace vantrel {
 namespace {
@@ -45,24 +46,6 @@ std::optional<bool> askKeepData(Platform& os, MessageBoxes& boxes, const Install
     return std::nullopt;
 }
 
-// Starts the copy and returns once it holds the operation lock (or has
-// ended): whoever runs an install after this starter has returned, a script
-// chaining QuietUninstallString and the setup, finds the removal under way
-// and waits for it instead of overlapping with it.
-Status handOver(Platform& os, const std::string& tmp, const std::string& commandLine, uint32_t pid) {
-    auto ready = os.session.signal(product::handOverSignalName(pid));
-    if (!ready) return ready.error();
-    // The copy starts in the temporary folder: inheriting ours (the install
-    // folder, when Explorer started uninstall.exe there) would keep it from going.
-    return os.processes.startAndAwait(tmp, commandLine, os.self.tempFolder(), **ready);
-}
-
-// The copy's side of the hand-over: it holds the lock now, so its starter may go.
-void releaseStarter(Platform& os, uint32_t starter) {
-    if (starter == 0) return;
-    if (auto ready = os.session.signal(product::handOverSignalName(starter))) (*ready)->raise();
-}
-
 // What the copy did, for its report.
 struct Removal {
     bool ran = false;
@@ -71,38 +54,77 @@ struct Removal {
     std::vector<std::string> left;    // program files still there without an error
 };
 
-// Everything the copy does to the installation, under the operation lock.
-Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t starter,
-                       const std::optional<InstallFolder>& folder, bool keep, bool quiet, Removal& removal,
+const std::string kRefusedFolder = "папка установки не указана или не подходит для удаления";
+const std::string kCloseAndRemove = "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.";
+
+std::string filesLeftText(const InstallFolder& dir, const std::vector<std::string>& left) {
+    return "Не удалось удалить Vantrel полностью: в папке\n" + dir.text() + "\nостались её файлы: " +
+           namesForReport(left);
+}
+
+// Why a removal never began: the lock could not be had, or the folder was refused.
+std::string notBegunText(const Removal& removal, const std::string& typed) {
+    return "Не удалось удалить Vantrel: " +
+           (removal.refused ? kRefusedFolder + " («" + typed + "»)." : removal.err->text);
+}
+
+// How the removal ended, in the words its final box uses.
+UninstallOutcome outcomeOf(const Removal& removal, const std::string& typed, const std::optional<InstallFolder>& dir) {
+    if (!removal.ran || removal.refused) return UninstallOutcome::failed(notBegunText(removal, typed));
+    if (removal.err) return UninstallOutcome::failed(removal.err->text);
+    if (!removal.left.empty()) return UninstallOutcome::failed(filesLeftText(*dir, removal.left));
+    return UninstallOutcome::removed();
+}
+
+// Whether the program waiting for this copy was started from one of the
+// installation's setup copies: its file then stays until it has ended.
+Starter starterIn(Platform& os, uint32_t starter, const InstallFolder& dir) {
+    if (starter == 0) return Starter::Elsewhere;
+    const std::string image = winpath::clean(os.processes.imagePath(starter));
+    return !image.empty() && sameFileName(winpath::parent(image), dir.text()) &&
+                   setupCopyKind(winpath::lastElement(image))
+               ? Starter::InInstallation
+               : Starter::Elsewhere;
+}
+
+// Everything the copy does to the installation, under the operation lock:
+// the removal, the report its starter waits for, and once the starter has
+// ended with it, the starter's own file. The lock is held to the end, so
+// that a setup started after the uninstall command returned never meets a
+// removal still under way.
+Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t starter, const std::string& typed,
+                       const std::optional<InstallFolder>& folder, bool keep, Removal& removal,
                        RemovalProgress& progress) {
     removal.ran = true;
-    // Lock, then signal, then wait: the starter waits for the signal and this
-    // copy for the starter, so the other order would wait on itself.
-    releaseStarter(os, starter);
-    if (starter > 0) os.processes.waitForExit(starter, kStarterWaitMs);
     removal.refused = !folder;
-    if (removal.refused) return std::nullopt;
-    const InstallFolder& dir = *folder;
-    // Decided only now that the lock is held: an install this copy waited for
-    // may have put another release in place than the one it was copied from.
-    const std::vector<RelativeName> own = archiveFiles(payload);
-    const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
-    Status err = uninstall(os, shipped, dir, keep, progress);
-    // Only a report needs it; a quiet removal shows none.
-    if (!err && !quiet) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
-    return err;
+    if (!removal.refused) {
+        const InstallFolder& dir = *folder;
+        const Starter where = starterIn(os, starter, dir);
+        // Decided only now that the lock is held: an install this copy waited for
+        // may have put another release in place than the one it was copied from.
+        const std::vector<RelativeName> own = archiveFiles(payload);
+        const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
+        removal.err = uninstall(os, shipped, dir, keep, progress, where);
+        if (!removal.err) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
+        if (where == Starter::InInstallation)
+            std::erase_if(removal.left, [](const std::string& rel) { return setupCopyKind(rel).has_value(); });
+        const UninstallOutcome outcome = outcomeOf(removal, typed, folder);
+        os.self.answerAndClose(outcome.report());
+        if (where == Starter::InInstallation && outcome.exitStatus() == 0) {
+            os.processes.waitForExit(starter, kStarterWaitMs);
+            finishRemoval(os, dir);
+        }
+        return removal.err;
+    }
+    os.self.answerAndClose(outcomeOf(removal, typed, folder).report());
+    return std::nullopt;
 }
 
 void reportRemoval(Platform& os, MessageBoxes& boxes, const Removal& removal, const InstallFolder& dir, bool keep) {
     if (removal.err) {
-        boxes.show(kTitle,
-                   removal.err->text + "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.",
-                   box::kWarning);
+        boxes.show(kTitle, removal.err->text + kCloseAndRemove, box::kWarning);
     } else if (!removal.left.empty()) {
-        boxes.show(kTitle,
-                   "Не удалось удалить Vantrel полностью: в папке\n" + dir.text() + "\nостались её файлы: " +
-                       namesForReport(removal.left) + "\n\nУдалите их вручную.",
-                   box::kWarning);
+        boxes.show(kTitle, filesLeftText(dir, removal.left) + "\n\nУдалите их вручную.", box::kWarning);
     } else if (keep && fileExists(os.fs, dir.text())) {
         boxes.show(kTitle,
                    "Vantrel удалена. Данные остались в\n" + dir.text() + "\n\nПри повторной установке в эту папку они подхватятся.",
@@ -110,6 +132,12 @@ void reportRemoval(Platform& os, MessageBoxes& boxes, const Removal& removal, co
     } else {
         boxes.show(kTitle, "Vantrel удалена.", box::kInformation);
     }
+}
+
+// A starter's failure: a box for a person, and the outcome for whoever started it.
+UninstallOutcome refuse(MessageBoxes& boxes, bool quiet, const std::string& text) {
+    if (!quiet) boxes.show(kTitle, text, box::kError);
+    return UninstallOutcome::failed(text);
 }
 
 }  // namespace
@@ -124,50 +152,49 @@ bool isTempCopyName(const std::string& name) {
            name.ends_with(kCopySuffix);
 }
 
-void uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
+UninstallOutcome uninstallStart(Platform& os, MessageBoxes& boxes, const Args& args) {
+    const bool quiet = flag(args, "--quiet");
     const std::string self = os.self.executablePath();
     const std::string found = installationToRemove(os, self);
     if (found.empty()) {
-        boxes.show(kTitle, "Программа не найдена: возможно, она уже удалена.", box::kInformation);
+        // Uninstalling what is not there is done: a person is told, a script is not held up.
+        if (!quiet) boxes.show(kTitle, "Программа не найдена: возможно, она уже удалена.", box::kInformation);
         registryCleanup(os);
-        return;
+        return UninstallOutcome::removed();
     }
     const FolderResolution resolved = resolveInstallFolder(os, found, FolderUse::Removal);
-    if (!resolved.folder) {
-        // Refused now, before the user is asked anything the copy would refuse to do.
-        boxes.show(kTitle,
-                   "Не удалось подготовить удаление: папка установки не указана или не подходит для удаления («" +
-                       resolved.canonical + "»).",
-                   box::kError);
-        return;
-    }
+    // Refused now, before the user is asked anything the copy would refuse to do.
+    if (!resolved.folder)
+        return refuse(boxes, quiet, "Не удалось подготовить удаление: " + kRefusedFolder + " («" + resolved.canonical + "»).");
     const InstallFolder& dir = *resolved.folder;
-    const bool quiet = flag(args, "--quiet");
     bool keep = true;
     if (!quiet) {
         auto answer = askKeepData(os, boxes, dir);
-        if (!answer) return;
+        if (!answer) return UninstallOutcome::declined();
         keep = *answer;
     }
     const uint32_t pid = os.processes.currentId();
     // "%s-uninstall-%d.exe": the key name and the starter's process id.
-    const std::string tmp =
-        winpath::join({os.self.tempFolder(), kCopyPrefix + std::to_string(pid) + kCopySuffix});
-    if (auto err = copyFile(os.fs, self, tmp)) {
-        boxes.show(kTitle, "Не удалось подготовить удаление: " + err->text, box::kError);
-        return;
-    }
-    if (auto err = handOver(os, tmp, buildCommandLine(copyArguments(tmp, dir.text(), keep, pid, quiet)), pid))
-        boxes.show(kTitle, "Не удалось запустить удаление: " + err->text, box::kError);
+    const std::string temp = os.self.tempFolder();
+    const std::string tmp = winpath::join({temp, kCopyPrefix + std::to_string(pid) + kCopySuffix});
+    if (auto err = copyFile(os.fs, self, tmp)) return refuse(boxes, quiet, "Не удалось подготовить удаление: " + err->text);
+    // Whoever started this uninstall learns how it ended when it ends: so
+    // this process waits for its copy's report, holding nothing of the
+    // installation open (Explorer starts it with the folder as its current
+    // one), and the copy starts in the temporary folder for the same reason.
+    os.self.enterFolder(temp);
+    auto heard = os.processes.startAndHear(tmp, buildCommandLine(copyArguments(tmp, dir.text(), keep, pid, quiet)), temp);
+    if (!heard) return refuse(boxes, quiet, "Не удалось запустить удаление: " + heard.error().text);
+    return UninstallOutcome::fromReport(*heard);
 }
 
-void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args) {
+UninstallOutcome uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args) {
     UnseenRemoval unseen;
-    uninstallRun(os, boxes, payload, args, unseen);
+    return uninstallRun(os, boxes, payload, args, unseen);
 }
 
-void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args,
-                  RemovalScreen& screen) {
+UninstallOutcome uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> payload, const Args& args,
+                              RemovalScreen& screen) {
     const long long pid = parseDecimal(value(args, "--wait"));
     const uint32_t starter = pid > 0 && pid <= 0xFFFFFFFFLL ? uint32_t(pid) : 0;
     const std::string typed = value(args, "--dir");
@@ -185,21 +212,20 @@ void uninstallRun(Platform& os, MessageBoxes& boxes, std::span<const uint8_t> pa
             os, [&] { progress.waitingForOther(); },
             [&] {
                 progress.preparing();
-                return removeUnderLock(os, payload, starter, dir, keep, quiet, removal, progress);
+                return removeUnderLock(os, payload, starter, typed, dir, keep, removal, progress);
             });
+        if (!removal.ran) os.self.answerAndClose(outcomeOf(removal, typed, dir).report());
     };
     // Shown from the first wait to the end of the removal; the quiet one shows nothing.
     UnseenRemoval unseen;
     (quiet ? static_cast<RemovalScreen&>(unseen) : screen).show(remove);
-    if (quiet) return;
-    if (!removal.ran || removal.refused) {
-        std::string why = removal.refused
-                              ? "папка установки не указана или не подходит для удаления («" + typed + "»)."
-                              : removal.err->text;
-        boxes.show(kTitle, "Не удалось удалить Vantrel: " + why, box::kError);
-        return;
-    }
-    reportRemoval(os, boxes, removal, *dir, keep);
+    const UninstallOutcome outcome = outcomeOf(removal, typed, dir);
+    if (quiet) return outcome;
+    if (!removal.ran || removal.refused)
+        boxes.show(kTitle, notBegunText(removal, typed), box::kError);
+    else
+        reportRemoval(os, boxes, removal, *dir, keep);
+    return outcome;
 }
 
 namespace {

@@ -31,11 +31,6 @@ inline constexpr std::array<const char*, 4> kInstallationMarkers = {kMainExe, "c
 // The lock that every change to an installation holds (an install, the
 // wizard's install, a removal), one per user session: two of them never overlap.
 inline std::string operationLockName() { return std::string("Local\\") + kKeyName + "-setup-operation"; }
-// Raised by a removal's temporary copy once it holds that lock, so that its
-// starter, and whoever waits for the starter, returns only after that moment.
-inline std::string handOverSignalName(uint32_t starterPid) {
-    return std::string("Local\\") + kKeyName + "-uninstall-" + std::to_string(starterPid) + "-ready";
-}
 
 // Files an installation holds that no payload names, removed with it besides
 // the uninstaller: the two names the application's own updater uses, and the

@@ -153,7 +153,7 @@ void unregister(Platform& os) {
 }  // namespace
 
 Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
-                 RemovalProgress& progress) {
+                 RemovalProgress& progress, Starter starter) {
     // A removal's folder is refused as such where it is resolved; an install's
     // may be a drive's root, whose content no removal may take.
     if (!isRemovableFolder(dir.text()))
@@ -179,6 +179,8 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
         const bool stayed = (tree ? os.fs.removeAll(path, &progress) : removeFileEntry(os.fs, path)).has_value();
         progress.removed(path);
         if (!stayed) continue;
+        // The starter's file, it may be (set aside or not): it goes once the starter has ended.
+        if (starter == Starter::InInstallation && setupCopyKind(rel)) continue;
         failed.push_back(rel);
         programFileStayed = programFileStayed || !isUserOwned(name);
     }
@@ -188,21 +190,39 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
     // A NAME.new the sweep could not take (a link stands there, or a file held
     // open) is named in the report, but no list names it: it keeps nothing of
     // the installation findable.
-    std::erase_if(left, [](const std::string& rel) {
-        return setupCopyKind(rel) == SetupCopy::Installed || (!setupCopyKind(rel) && endsInWritingSuffix(rel));
+    std::erase_if(left, [&](const std::string& rel) {
+        const auto copy = setupCopyKind(rel);
+        return copy == SetupCopy::Installed || (copy && starter == Starter::InInstallation) ||
+               (!copy && endsInWritingSuffix(rel));
     });
     if (!programFileStayed && left.empty()) {
         const bool registered = ownsRegistration(os, dir);
-        if (removeFileEntry(os.fs, uninstaller.path)) {
+        const bool uninstallerStayed = removeFileEntry(os.fs, uninstaller.path).has_value();
+        if (uninstallerStayed && starter == Starter::Elsewhere) {
             failed.push_back(uninstaller.name.text());
         } else {
+            // A starter in the installation ends only once told how this
+            // went, and its file only then can go: by then nothing may find
+            // the installation.
             if (registered) unregister(os);
-            os.fs.removeOne(dir.text());  // empty now, unless the user's data stays in it
+            if (starter == Starter::Elsewhere) os.fs.removeOne(dir.text());  // empty now, unless the user's data stays in it
         }
     }
     progress.removed(uninstaller.path);
     if (failed.empty()) return std::nullopt;
     return makeError("не удалось удалить: " + namesForReport(std::move(failed)));
+}
+
+void finishRemoval(Platform& os, const InstallFolder& dir) {
+    // The image of a process that has just ended may be let go a moment
+    // after its end is signalled.
+    constexpr int kTries = 20;
+    constexpr uint32_t kPauseMs = 50;
+    for (const std::string& name : setupCopiesIn(os.fs, dir)) {
+        const std::string path = dir.inside(name);
+        for (int tries = 1; removeFileEntry(os.fs, path) && tries < kTries; ++tries) os.clock.sleepMs(kPauseMs);
+    }
+    os.fs.removeOne(dir.text());  // empty now, unless the user's data stays in it
 }
 
 std::string namesForReport(std::vector<std::string> names) {

@@ -32,12 +32,25 @@ std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const Inst
 Status removeFileEntry(FileSystem& fs, const std::string& path);
 // Whether a folder may be removed at all: absolute, and not a drive or share root.
 bool isRemovableFolder(const std::string& dir);
+// Where the program runs that started this removal and waits for its
+// outcome: from one of the installation's setup copies (uninstall.exe, as
+// the list of programs starts it), or from elsewhere (a setup run from
+// Downloads, a test).
+enum class Starter { Elsewhere, InInstallation };
 // Stops the application, removes the owned paths, sweeps empty folders, and
 // once no program file is left deletes the shortcuts and the uninstall entry;
 // the error names what stayed. shipped is the releases' file list (see
-// filesToRemove), payload an archive's. progress hears of each step.
+// filesToRemove), payload an archive's. progress hears of each step. A
+// starter in the installation keeps its file until it has ended: a setup
+// copy that cannot go yet is then no reason to keep the installation, and it
+// goes, with the emptied folder, in finishRemoval.
 Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
-                 RemovalProgress& progress = silentRemovalProgress());
+                 RemovalProgress& progress = silentRemovalProgress(), Starter starter = Starter::Elsewhere);
+// The last step of a removal whose starter ran from the installation, once
+// that starter has ended: the setup copies left, then the folder if nothing
+// else is in it. A copy another uninstaller still runs from stays for that
+// uninstaller's own removal.
+void finishRemoval(Platform& os, const InstallFolder& dir);
 Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
 // Names for a report: the first five joined with ", ", then "…" when there were more.
 std::string namesForReport(std::vector<std::string> names);

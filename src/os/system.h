@@ -76,22 +76,12 @@ struct LockAttempt {
     std::unique_ptr<SessionLock> lock;  // set unless Busy
 };
 
-// A named flag of the user's session: every process that opens the name sees
-// the same flag, raised once and never lowered.
-class SessionSignal {
-public:
-    virtual ~SessionSignal() = default;
-    virtual void raise() = 0;
-};
-
 // Named kernel objects that processes of one user share.
 class SessionObjects {
 public:
     virtual ~SessionObjects() = default;
     // Waits at most waitMs (kWaitForever: until its holder lets go) for the lock.
     virtual Result<LockAttempt> takeLock(const std::string& name, uint32_t waitMs) = 0;
-    // Creates the signal, or opens it when another process already has.
-    virtual Result<std::unique_ptr<SessionSignal>> signal(const std::string& name) = 0;
 };
 
 class Processes {
@@ -109,10 +99,11 @@ public:
     // Starts program detached with the given command line and folder.
     virtual Status start(const std::string& program, const std::string& commandLine,
                          const std::string& workFolder, bool nullStdio) = 0;
-    // Starts program as start does (standard streams inherited), then waits,
-    // without a limit, until it has raised ready or ended.
-    virtual Status startAndAwait(const std::string& program, const std::string& commandLine,
-                                 const std::string& workFolder, SessionSignal& ready) = 0;
+    // Starts program as start does, its standard error a channel to this
+    // process, and waits without a limit until the program has closed that
+    // channel (by itself, or by ending); returns what it wrote there.
+    virtual Result<std::string> startAndHear(const std::string& program, const std::string& commandLine,
+                                             const std::string& workFolder) = 0;
     virtual uint32_t currentId() = 0;
 };
 
@@ -126,6 +117,11 @@ public:
     virtual std::string tempFolder() = 0;
     // A relative path made absolute against the current folder.
     virtual std::string absolutePath(const std::string& path) = 0;
+    // Makes folder the current one, so that this process holds no other open.
+    virtual void enterFolder(const std::string& folder) = 0;
+    // Writes text to the standard error and closes it: a process that reads
+    // it to its end (the starter of startAndHear) goes on at once.
+    virtual void answerAndClose(const std::string& text) = 0;
 };
 
 }  // namespace vantrel

@@ -87,7 +87,7 @@ test_uninstall_cancelled_changes_nothing() {
 test_uninstall_with_nothing_installed_drops_a_stale_entry() {
   reset_install 'C:\Stale'
   "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v InstallLocation /d 'C:\Stale' /f </dev/null >/dev/null 2>&1
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\VantrelSetup.exe' --uninstall --quiet </dev/null >/dev/null 2>&1 &)
-  check "box 1 is shown even when quiet" answer 'Vantrel' Return
+  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\VantrelSetup.exe' --uninstall </dev/null >/dev/null 2>&1 &)
+  check "box 1 tells a person" answer 'Vantrel' Return
   check "the stale entry is deleted" wait_until 10 no_key
 }

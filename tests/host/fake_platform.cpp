@@ -278,6 +278,7 @@ Status FakeFileSystem::removeRaw(const std::string& path) {
     // (NTFS; Wine removes such a folder all the same).
     if (n->readOnly) return denied();
     if (n->link) links_.erase(key(n->path));  // what is made there later is no longer the target's
+    if (onRemove) onRemove(n->path);
     nodes_.erase(at(path));
     return std::nullopt;
 }
@@ -450,11 +451,10 @@ Status FakeProcesses::start(const std::string& program, const std::string& comma
     return startError ? Status{*startError} : Status{};
 }
 
-Status FakeProcesses::startAndAwait(const std::string& program, const std::string& commandLine,
-                                    const std::string& workFolder, SessionSignal& ready) {
-    if (Status err = start(program, commandLine, workFolder, false)) return err;
-    awaited.push_back(static_cast<FakeSessionSignal&>(ready).name);
-    return std::nullopt;
+Result<std::string> FakeProcesses::startAndHear(const std::string& program, const std::string& commandLine,
+                                                const std::string& workFolder) {
+    if (Status err = start(program, commandLine, workFolder, false)) return failure(*err);
+    return copyRuns ? copyRuns(commandLine) : heard;
 }
 
 namespace {
@@ -474,10 +474,6 @@ private:
 
 }  // namespace
 
-void FakeSessionSignal::raise() {
-    owner.raised.insert(name);
-    owner.log.push_back("raise " + name);
-}
 
 Result<LockAttempt> FakeSessionObjects::takeLock(const std::string& name, uint32_t waitMs) {
     log.push_back("take " + name + " " + std::to_string(waitMs));
@@ -500,10 +496,6 @@ Result<LockAttempt> FakeSessionObjects::takeLock(const std::string& name, uint32
     return LockAttempt{outcome, std::make_unique<FakeSessionLock>(*this, name)};
 }
 
-Result<std::unique_ptr<SessionSignal>> FakeSessionObjects::signal(const std::string& name) {
-    log.push_back("signal " + name);
-    return std::unique_ptr<SessionSignal>(std::make_unique<FakeSessionSignal>(*this, name));
-}
 
 std::string FakeSelf::absolutePath(const std::string& path) {
     return winpath::isAbsolute(path) ? path : winpath::join({currentFolder, path});

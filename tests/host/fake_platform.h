@@ -62,6 +62,8 @@ public:
     // Runs before every create, outside the lock: a test can hold one writer
     // thread back to make another come first.
     std::function<void(const std::string&)> beforeCreate;
+    // Runs as a path is removed, given the path as created.
+    std::function<void(const std::string&)> onRemove;
     // A short 8.3 alias for an existing path, as Windows makes them: every call
     // reaches the long path through it.
     void addAlias(const std::string& shortPath, const std::string& longPath);
@@ -153,12 +155,6 @@ public:
 
 class FakeSessionObjects;
 
-struct FakeSessionSignal : SessionSignal {
-    FakeSessionSignal(FakeSessionObjects& o, std::string n) : owner(o), name(std::move(n)) {}
-    void raise() override;
-    FakeSessionObjects& owner;
-    std::string name;
-};
 
 struct FakeProcess {
     uint32_t pid;
@@ -180,15 +176,18 @@ public:
     void waitForExit(uint32_t pid, uint32_t waitMs) override;
     Status start(const std::string& program, const std::string& commandLine, const std::string& workFolder,
                  bool nullStdio) override;
-    // Logged as start is; the started program is not run, so the wait ends at once.
-    Status startAndAwait(const std::string& program, const std::string& commandLine, const std::string& workFolder,
-                         SessionSignal& ready) override;
-    std::vector<std::string> awaited;  // names of the signals startAndAwait waited for
+    // Logged as start is. The started program runs as copyRuns says, given
+    // its command line, and what that returns is what was heard; without it
+    // the program is not run and heard comes back.
+    Result<std::string> startAndHear(const std::string& program, const std::string& commandLine,
+                                     const std::string& workFolder) override;
+    std::function<std::string(const std::string& commandLine)> copyRuns;
+    std::string heard = "\n";
     std::function<void()> onWaitForExit;  // runs when waitForExit waits
     uint32_t currentId() override { return self; }
 };
 
-// Named locks and signals of the session. A lock is held by one of ours (a
+// Named locks of the session. A lock is held by one of ours (a
 // live FakeSessionLock) or by another process (others); as with a Win32
 // mutex, a wait for a lock held elsewhere lasts until its holder lets go,
 // which here happens at once: the other process finishes (or, dying, leaves
@@ -198,14 +197,12 @@ public:
     enum class Other { Holds, Died };
     std::map<std::string, Other> others;  // by name: held by another process
     std::set<std::string> held;           // by name: held by one of ours
-    std::set<std::string> raised;         // signals raised
-    std::vector<std::string> log;         // "take NAME 0", "release NAME", "signal NAME", "raise NAME"
+    std::vector<std::string> log;         // "take NAME 0", "release NAME"
     std::function<void()> onWait;         // runs while a take waits, before the holder lets go
     std::optional<Error> failLock;        // every take fails with it
     bool holds(const std::string& name) const { return held.count(name) > 0; }
 
     Result<LockAttempt> takeLock(const std::string& name, uint32_t waitMs) override;
-    Result<std::unique_ptr<SessionSignal>> signal(const std::string& name) override;
 };
 
 class FakeSelf : public Self {
@@ -216,6 +213,10 @@ public:
     std::string executablePath() override { return exe; }
     std::string tempFolder() override { return temp; }
     std::string absolutePath(const std::string& path) override;
+    void enterFolder(const std::string& folder) override { currentFolder = folder; }
+    // Each answer given, in order: a second one would reach nobody.
+    std::vector<std::string> answers;
+    void answerAndClose(const std::string& text) override { answers.push_back(text); }
 };
 
 class FakeShellLinks : public ShellLinks {

@@ -237,30 +237,52 @@ struct Installed : FakeMachine {
     }
 };
 
-TEST(UninstallStart, ReturnsOnlyOnceItsCopyHoldsTheLock) {
+TEST(UninstallStart, NeverHoldsTheLockItselfAndEndsWithItsCopysReport) {
     Installed m;
     m.self.exe = "C:\\Apps\\Vantrel\\uninstall.exe";
     m.processes.self = 4242;
+    m.processes.heard = "не удалось удалить: Vantrel.exe\n";
     LockWatchingBoxes boxes(m.session);
-    uninstallStart(m.os, boxes, {"--uninstall", "--quiet"});
+    const UninstallOutcome outcome = uninstallStart(m.os, boxes, {"--uninstall", "--quiet"});
     ASSERT_EQ(m.processes.log.size(), 1u);
-    EXPECT_EQ(m.processes.awaited, std::vector<std::string>{"Local\\Vantrel-uninstall-4242-ready"});
+    EXPECT_TRUE(m.processes.log[0].starts_with("start "));
+    EXPECT_EQ(outcome.exitStatus(), 1);
+    EXPECT_EQ(outcome.errorLine(), "не удалось удалить: Vantrel.exe\n");
     EXPECT_TRUE(std::none_of(m.session.log.begin(), m.session.log.end(), [](auto& l) { return l.starts_with("take"); }))
         << "the starter itself never holds the lock: its copy waits for it to end";
 }
 
-TEST(UninstallRun, TakesTheLockAndReleasesItsStarterBeforeWaitingForIt) {
+// The copy removes under the lock, answers its starter, and only then waits
+// for the starter to end: the starter waits for the answer, so the other
+// order would wait on itself. The starter's own file goes after that, still
+// under the lock.
+TEST(UninstallRun, AnswersItsStarterUnderTheLockBeforeWaitingForIt) {
     Installed m;
     m.processes.running = {{4242, "C:\\Apps\\Vantrel\\uninstall.exe"}};
+    m.fs.node("C:\\Apps\\Vantrel\\uninstall.exe")->running = true;
     m.processes.self = 77;
-    const std::string ready = product::handOverSignalName(4242);
-    bool heldAndRaisedAtTheWait = false;
-    m.processes.onWaitForExit = [&] { heldAndRaisedAtTheWait = m.session.holds(kLock) && m.session.raised.count(ready); };
+    bool answeredUnderTheLockAtTheWait = false, onlyItsFileLeftAtTheWait = false;
+    m.processes.onWaitForExit = [&] {
+        answeredUnderTheLockAtTheWait = m.session.holds(kLock) && m.self.answers == std::vector<std::string>{"\n"};
+        onlyItsFileLeftAtTheWait = m.fs.exists("C:\\Apps\\Vantrel\\uninstall.exe") &&
+                                   !m.fs.exists("C:\\Apps\\Vantrel\\Vantrel.exe") &&
+                                   m.registry.keys.count(caseFold(product::kUninstallKey)) == 0;
+        m.processes.running.clear();  // the starter ends with what it heard
+        m.fs.node("C:\\Apps\\Vantrel\\uninstall.exe")->running = false;
+    };
+    bool lockHeldAtTheLastDelete = false;
+    m.fs.onRemove = [&](const std::string& path) {
+        if (sameFileName(path, "C:\\Apps\\Vantrel\\uninstall.exe")) lockHeldAtTheLastDelete = m.session.holds(kLock);
+    };
     LockWatchingBoxes boxes(m.session);
-    uninstallRun(m.os, boxes, payload(), {"--uninstall-run", "--dir", "C:\\Apps\\Vantrel", "--keep", "true", "--wait", "4242", ""});
-    EXPECT_TRUE(heldAndRaisedAtTheWait) << "the other order: starter and copy would wait for each other";
+    const UninstallOutcome outcome = uninstallRun(
+        m.os, boxes, payload(), {"--uninstall-run", "--dir", "C:\\Apps\\Vantrel", "--keep", "true", "--wait", "4242", ""});
+    EXPECT_TRUE(answeredUnderTheLockAtTheWait) << "the other order: starter and copy would wait for each other";
+    EXPECT_TRUE(onlyItsFileLeftAtTheWait) << "a starter that ends with 0 finds nothing of the program but its own file";
+    EXPECT_TRUE(lockHeldAtTheLastDelete) << "a setup started once the starter returned must not meet the removal";
     EXPECT_EQ(m.session.log.front(), "take " + kLock + " 0");
-    EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel\\Vantrel.exe"));
+    EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel")) << "the starter's file and the emptied folder go once it has ended";
+    EXPECT_EQ(outcome.exitStatus(), 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Vantrel удалена.");
     EXPECT_FALSE(boxes.shown[0].lockHeld) << "a box nobody answers holds no install up";

@@ -101,16 +101,30 @@ TEST(UninstallStart, FromElsewhereRemovesTheRecordedInstallation) {
     EXPECT_EQ(m.boxes.shown[0].text, "Удалить Vantrel из папки\nC:\\Apps\\Vantrel?");
 }
 
-TEST(UninstallStart, NothingInstalledShowsBoxOneAndDropsAStaleEntry) {
-    Machine m;
-    m.self.exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
-    m.fs.removeAll("C:\\Apps\\Vantrel\\Vantrel.exe");
-    m.fs.removeAll("C:\\Apps\\Vantrel\\uninstall.exe");
-    uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
-    ASSERT_EQ(m.boxes.shown.size(), 1u);
-    EXPECT_EQ(m.boxes.shown[0].text, "Программа не найдена: возможно, она уже удалена.");
-    EXPECT_EQ(m.boxes.shown[0].style, 64u);
-    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+// Uninstalling what is not there is done: a person is told so, a script
+// is never held up by a box. Either way a stale entry goes.
+TEST(UninstallStart, NothingInstalledEndsWellAndDropsAStaleEntry) {
+    for (bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "interactive");
+        Machine m;
+        m.self.exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
+        m.fs.removeAll("C:\\Apps\\Vantrel\\Vantrel.exe");
+        m.fs.removeAll("C:\\Apps\\Vantrel\\uninstall.exe");
+        Args args = {"--uninstall"};
+        if (quiet) args.push_back("--quiet");
+        const UninstallOutcome outcome = uninstallStart(m.os, m.boxes, args);
+        EXPECT_EQ(outcome.exitStatus(), 0);
+        EXPECT_EQ(outcome.errorLine(), "");
+        EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+        EXPECT_TRUE(m.processes.log.empty());
+        if (quiet) {
+            EXPECT_TRUE(m.boxes.shown.empty()) << m.boxes.shown[0].text;
+        } else {
+            ASSERT_EQ(m.boxes.shown.size(), 1u);
+            EXPECT_EQ(m.boxes.shown[0].text, "Программа не найдена: возможно, она уже удалена.");
+            EXPECT_EQ(m.boxes.shown[0].style, 64u);
+        }
+    }
 }
 
 // A removal killed after it took Vantrel.exe leaves uninstall.exe and the
@@ -148,22 +162,139 @@ TEST(UninstallStart, RefusesAFolderTheCopyWouldRefuseBeforeAsking) {
     }
 }
 
-TEST(UninstallStart, CopyAndStartFailuresAreReported) {
-    Machine m;
-    m.fs.failCreate.insert(testing::FakeFileSystem::key(kCopy + ".new"));
-    uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
-    ASSERT_EQ(m.boxes.shown.size(), 1u);
-    EXPECT_EQ(m.boxes.shown[0].text, "Не удалось подготовить удаление: Отказано в доступе");
-    EXPECT_EQ(m.boxes.shown[0].style, 16u);
-
-    Machine n;
-    n.processes.startError = Error{"Файл не найден"};
-    uninstallStart(n.os, n.boxes, {"--uninstall", "--quiet"});
-    ASSERT_EQ(n.boxes.shown.size(), 1u);
-    EXPECT_EQ(n.boxes.shown[0].text, "Не удалось запустить удаление: Файл не найден");
+// What the uninstall command ends with, for each way the hand-off can go:
+// the exit status a deployment tool reads, the one line on the standard
+// error, and the box a person sees instead (never one when quiet).
+TEST(UninstallStart, EndsWithTheOutcomeOfItsRemoval) {
+    const std::string kLeft =
+        "Не удалось удалить Vantrel полностью: в папке C:\\Apps\\Vantrel остались её файлы: lib\\a.dll";
+    struct Case {
+        const char* name;
+        std::function<void(Machine&)> arrange;
+        std::deque<int> answers;  // interactive only
+        int status;
+        std::string line;   // without its line feed
+        std::string box;    // the interactive starter's own box, if any
+    } cases[] = {
+        {"removed", [](Machine& m) { m.processes.heard = "\n"; }, {box::kYes, box::kNo}, 0, "", ""},
+        {"program files left",
+         [&](Machine& m) { m.processes.heard = kLeft + "\n"; }, {box::kYes, box::kNo}, 1, kLeft, ""},
+        {"files held",
+         [](Machine& m) { m.processes.heard = "не удалось удалить: Vantrel.exe\n"; }, {box::kYes, box::kNo}, 1,
+         "не удалось удалить: Vantrel.exe", ""},
+        {"copy ended without a report",
+         [](Machine& m) { m.processes.heard = "не удалось уд"; }, {box::kYes, box::kNo}, 1,
+         "Не удалось удалить Vantrel: копия программы удаления завершилась, не сообщив, чем кончилось удаление.", ""},
+        {"refused folder",
+         [](Machine& m) {
+             m.self.exe = "C:\\Users\\u\\Downloads\\VantrelSetup.exe";
+             m.fs.addFile("C:\\Vantrel.exe", "app");
+             m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\"};
+         },
+         {}, 1,
+         "Не удалось подготовить удаление: папка установки не указана или не подходит для удаления («C:\\»).",
+         "Не удалось подготовить удаление: папка установки не указана или не подходит для удаления («C:\\»)."},
+        {"copy not made",
+         [](Machine& m) { m.fs.failCreate.insert(testing::FakeFileSystem::key(kCopy + ".new")); },
+         {box::kYes, box::kNo}, 1, "Не удалось подготовить удаление: Отказано в доступе",
+         "Не удалось подготовить удаление: Отказано в доступе"},
+        {"copy not started", [](Machine& m) { m.processes.startError = Error{"Файл не найден"}; },
+         {box::kYes, box::kNo}, 1, "Не удалось запустить удаление: Файл не найден",
+         "Не удалось запустить удаление: Файл не найден"},
+        {"declined at the first question", [](Machine&) {}, {box::kNo}, 2, "", ""},
+        {"cancelled at the data question", [](Machine&) {}, {box::kYes, box::kCancel}, 2, "", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool quiet : {true, false}) {
+            const bool asks = !c.answers.empty();
+            if (quiet && c.status == 2) continue;  // a quiet starter asks nothing to decline
+            SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ", interactive"));
+            Machine m;
+            c.arrange(m);
+            if (!quiet) m.boxes.answers = c.answers;
+            Args args = {"--uninstall"};
+            if (quiet) args.push_back("--quiet");
+            const UninstallOutcome outcome = uninstallStart(m.os, m.boxes, args);
+            EXPECT_EQ(outcome.exitStatus(), c.status);
+            EXPECT_EQ(outcome.errorLine(), c.line.empty() ? "" : c.line + "\n");
+            std::vector<std::string> own;  // the boxes besides the two questions
+            for (size_t i = quiet || !asks ? 0 : std::min(m.boxes.shown.size(), c.answers.size()); i < m.boxes.shown.size(); ++i)
+                own.push_back(m.boxes.shown[i].text);
+            if (quiet || c.box.empty())
+                EXPECT_TRUE(own.empty()) << own[0];
+            else
+                EXPECT_EQ(own, std::vector<std::string>{c.box});
+            if (quiet) EXPECT_TRUE(m.boxes.shown.empty());
+        }
+    }
 }
 
 std::vector<uint8_t> payload() { return ZipBuilder().add("Vantrel.exe", "app").build(); }
+
+// The whole hand-off over one machine: the starter starts its copy, the
+// copy removes and answers, and the starter ends with that answer, while the
+// copy ends with the same status. At the moment the starter would return
+// (the copy waits for it to end), a deployment tool's detection finds nothing
+// of the program but the starter's own file, or, when the removal could not
+// finish, the registration that lets a rerun finish it.
+TEST(UninstallHandOver, TheStarterEndsWithWhatItsCopyDid) {
+    struct Case {
+        const char* name;
+        bool hold;  // Vantrel.exe held open by another program
+        int status;
+        std::string line;
+    } cases[] = {
+        {"removed", false, 0, ""},
+        {"a program file held", true, 1, "не удалось удалить: Vantrel.exe\n"},
+    };
+    for (const Case& c : cases) {
+        for (bool quiet : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ", interactive"));
+            Machine m;
+            m.fs.node("C:\\Apps\\Vantrel\\Vantrel.exe")->locked = c.hold;
+            if (!quiet) m.boxes.answers = {box::kYes, box::kNo};
+            std::vector<uint8_t> zip = payload();
+            std::optional<int> copyStatus;
+            bool registeredAtTheReturn = false;
+            std::vector<std::string> leftAtTheReturn;
+            m.processes.copyRuns = [&](const std::string& commandLine) {
+                Args args = splitCommandLine(commandLine);
+                args.erase(args.begin());
+                const std::string starter = m.self.exe;
+                m.self.exe = kCopy;
+                m.processes.self = 77;
+                m.processes.running = {{4242, starter}};
+                m.fs.node(starter)->running = true;
+                m.processes.onWaitForExit = [&] {
+                    registeredAtTheReturn = m.registry.find(product::kUninstallKey) != nullptr;
+                    leftAtTheReturn = m.fs.tree("C:\\Apps\\Vantrel");
+                    m.processes.running.clear();
+                    m.fs.node(starter)->running = false;
+                };
+                copyStatus = uninstallRun(m.os, m.boxes, zip, args).exitStatus();
+                std::string heard;
+                for (auto& answer : m.self.answers) heard += answer;
+                return heard;
+            };
+            const UninstallOutcome outcome = uninstallStart(m.os, m.boxes, quiet ? Args{"--uninstall", "--quiet"} : Args{"--uninstall"});
+            EXPECT_EQ(outcome.exitStatus(), c.status);
+            EXPECT_EQ(outcome.errorLine(), c.line);
+            EXPECT_EQ(copyStatus, c.status) << "the copy ends with the same status";
+            EXPECT_EQ(m.self.answers.size(), 1u) << "one answer, on every way";
+            if (c.status == 0) {
+                EXPECT_FALSE(registeredAtTheReturn);
+                EXPECT_EQ(leftAtTheReturn, (std::vector<std::string>{"C:\\Apps\\Vantrel\\data", "C:\\Apps\\Vantrel\\data\\model.bin",
+                                                                    "C:\\Apps\\Vantrel\\uninstall.exe"}));
+                EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel\\uninstall.exe")) << "its file goes once the starter has ended";
+            } else {
+                EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr) << "a rerun finishes it";
+                EXPECT_TRUE(m.fs.exists("C:\\Apps\\Vantrel\\uninstall.exe"));
+            }
+            EXPECT_EQ(m.self.currentFolder, m.self.temp) << "the waiting starter holds no folder of the installation";
+            if (quiet) EXPECT_TRUE(m.boxes.shown.empty());
+        }
+    }
+}
 
 TEST(UninstallRun, WaitsRemovesAndReports) {
     Machine m;

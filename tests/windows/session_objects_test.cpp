@@ -1,12 +1,13 @@
-// The session lock and the hand-over signal for real: one holder at a time
-// across threads and processes, a killed holder taken over, and a starter
-// that returns once its copy holds the lock, or has ended.
+// The session lock and the hand-over for real: one holder at a time across
+// threads and processes, a killed holder taken over, and a starter that
+// hears its copy's answer once the copy is done, or has ended.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
 #include <thread>
 
+#include "app/uninstall_outcome.h"
 #include "core/args.h"
 #include "core/winpath.h"
 #include "install/extraction.h"
@@ -70,12 +71,20 @@ protected:
         stopRunning(os, testing::resolvedFolder(os, dir));
         os.fs.removeAll(dir);
     }
-    // The setup as a removal's copy: it takes the operation lock, raises its
-    // starter's signal and waits for that starter (this test) for up to 30 s.
-    Status startCopy(const Args& args, SessionSignal& ready) {
-        Args all = {copy, "--uninstall-run", "--quiet"};
-        all.insert(all.end(), args.begin(), args.end());
-        return os.processes.startAndAwait(copy, buildCommandLine(all), dir, ready);
+    // The setup as a removal's copy, this test its starter: it takes the
+    // operation lock, refuses the missing folder, answers and ends.
+    Result<std::string> startCopy() {
+        const Args all = {copy, "--uninstall-run", "--quiet", "--dir", "", "--wait", std::to_string(::GetCurrentProcessId())};
+        return os.processes.startAndHear(copy, buildCommandLine(all), dir);
+    }
+    // Waits, with a generous limit, until the copy runs; its process id.
+    uint32_t copyRunning() {
+        for (int i = 0; i < 600; ++i) {
+            auto running = runningIn(os, testing::resolvedFolder(os, dir));
+            if (!running.empty()) return running[0];
+            ::Sleep(50);
+        }
+        return 0;
     }
 
     win32::Win32Platform real;
@@ -83,55 +92,62 @@ protected:
     std::string dir, copy;
 };
 
-TEST_F(HandOver, TheStarterReturnsOnceItsCopyHoldsTheLockAndAKilledCopyLeavesIt) {
-    const uint32_t self = ::GetCurrentProcessId();
-    auto ready = os.session.signal(product::handOverSignalName(self));
-    ASSERT_TRUE(ready);
-    ASSERT_FALSE(startCopy({"--dir", "", "--wait", std::to_string(self)}, **ready));
-    auto running = runningIn(os, testing::resolvedFolder(os, dir));
-    ASSERT_EQ(running.size(), 1u) << "returned while the copy runs: it raised the signal";
-    auto busy = os.session.takeLock(product::operationLockName(), 0);
-    ASSERT_TRUE(busy);
-    EXPECT_EQ(busy->outcome, LockOutcome::Busy) << "the copy holds the lock";
+const std::string kRefused =
+    "Не удалось удалить Vantrel: папка установки не указана или не подходит для удаления («»).\n";
 
-    os.processes.terminate(running[0], 5000);
-    auto over = os.session.takeLock(product::operationLockName(), 0);
-    ASSERT_TRUE(over);
-    // Windows reports the mutex of a killed process as abandoned; Wine 8 as
-    // released. Either way it is had without a wait.
-    EXPECT_NE(over->outcome, LockOutcome::Busy) << "a killed holder leaves the lock to the next at once";
-}
-
-// The starter's wait lasts as long as the operation under way: another
-// holder of the lock (an install) keeps it waiting until it lets go.
-TEST_F(HandOver, TheStarterWaitsAsLongAsAnotherHolderKeepsTheLock) {
-    std::atomic<bool> held = false, released = false;
+// The starter's wait lasts as long as the removal: another holder of the
+// lock (an install) keeps the copy, and so the starter, waiting until it
+// lets go; what the copy then did comes back as its answer.
+TEST_F(HandOver, TheStarterHearsItsCopyOnlyOnceTheOperationUnderWayHasEnded) {
+    std::atomic<bool> released = false;
+    std::atomic<uint32_t> seen = 0;
     std::thread holder([&] {
         auto lock = os.session.takeLock(product::operationLockName(), 0);
         ASSERT_TRUE(lock);
-        held = true;
-        ::Sleep(2000);
+        seen = copyRunning();  // the copy has started and waits for the lock
         released = true;
         lock->lock.reset();
     });
-    while (!held) ::Sleep(10);
-    const uint32_t self = ::GetCurrentProcessId();
-    auto ready = os.session.signal(product::handOverSignalName(self));
-    ASSERT_TRUE(ready);
-    EXPECT_FALSE(startCopy({"--dir", "", "--wait", std::to_string(self)}, **ready));
-    EXPECT_TRUE(released) << "returned while another operation still held the lock";
+    auto heard = startCopy();
     holder.join();
-    auto running = runningIn(os, testing::resolvedFolder(os, dir));
-    ASSERT_EQ(running.size(), 1u) << "the copy holds the lock now";
-    os.processes.terminate(running[0], 5000);
+    ASSERT_TRUE(heard) << heard.error().text;
+    EXPECT_NE(seen, 0u) << "the copy never ran";
+    EXPECT_TRUE(released) << "heard while another operation still held the lock";
+    EXPECT_EQ(*heard, kRefused);
+    EXPECT_EQ(UninstallOutcome::fromReport(*heard).exitStatus(), 1);
 }
 
-TEST_F(HandOver, TheStarterReturnsWhenItsCopyEndsWithoutSignalling) {
-    // No --wait: this copy raises no signal, refuses the missing folder and ends.
-    auto ready = os.session.signal(product::handOverSignalName(::GetCurrentProcessId()) + "-unused");
-    ASSERT_TRUE(ready);
-    ASSERT_FALSE(startCopy({"--dir", ""}, **ready));
-    EXPECT_TRUE(runningIn(os, testing::resolvedFolder(os, dir)).empty()) << "returned once the copy had ended";
+// A copy killed before it answered ends the starter's wait at once, with
+// nothing heard: no outcome, so no success either. The lock it held is free.
+TEST_F(HandOver, AKilledCopyEndsTheWaitWithNoAnswerAndLeavesTheLock) {
+    Result<std::string> heard = std::string("not heard");
+    std::atomic<bool> killed = false;
+    std::thread holder([&] {
+        auto lock = os.session.takeLock(product::operationLockName(), 0);
+        ASSERT_TRUE(lock);
+        const uint32_t pid = copyRunning();
+        ASSERT_NE(pid, 0u) << "the copy never ran";
+        os.processes.terminate(pid, 30000);
+        killed = true;
+    });
+    heard = startCopy();
+    holder.join();
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(heard) << heard.error().text;
+    EXPECT_EQ(*heard, "");
+    EXPECT_EQ(UninstallOutcome::fromReport(*heard).exitStatus(), 1);
+    auto free = os.session.takeLock(product::operationLockName(), 0);
+    ASSERT_TRUE(free);
+    EXPECT_NE(free->outcome, LockOutcome::Busy);
+}
+
+// Nothing else than the channel reaches the copy: it answers on it and ends.
+TEST_F(HandOver, TheCopyAnswersOnItsStandardErrorAndEnds) {
+    auto heard = startCopy();
+    ASSERT_TRUE(heard) << heard.error().text;
+    EXPECT_EQ(*heard, kRefused);
+    for (int i = 0; i < 600 && !runningIn(os, testing::resolvedFolder(os, dir)).empty(); ++i) ::Sleep(50);
+    EXPECT_TRUE(runningIn(os, testing::resolvedFolder(os, dir)).empty()) << "the copy ended after answering";
     auto free = os.session.takeLock(product::operationLockName(), 0);
     ASSERT_TRUE(free);
     EXPECT_EQ(free->outcome, LockOutcome::Taken) << "released by the copy on its way out";

@@ -36,10 +36,4 @@ Result<LockAttempt> Win32SessionObjects::takeLock(const std::string& name, uint3
     }
 }
 
-Result<std::unique_ptr<SessionSignal>> Win32SessionObjects::signal(const std::string& name) {
-    Handle event(::CreateEventW(nullptr, TRUE, FALSE, wide(name).c_str()));
-    if (!event) return failure(systemError(::GetLastError()));
-    return std::unique_ptr<SessionSignal>(std::make_unique<Win32SessionSignal>(std::move(event)));
-}
-
 }  // namespace vantrel::win32

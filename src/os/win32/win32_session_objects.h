@@ -1,5 +1,5 @@
 #pragma once
-// Named mutexes and events of the user's session ("Local\..." names).
+// Named mutexes of the user's session ("Local\..." names).
 #include <windows.h>
 
 #include "os/system.h"
@@ -7,21 +7,9 @@
 
 namespace vantrel::win32 {
 
-// A manual-reset event: raised once, it stays raised for every waiter.
-class Win32SessionSignal : public SessionSignal {
-public:
-    explicit Win32SessionSignal(Handle event) : event_(std::move(event)) {}
-    void raise() override { ::SetEvent(event_.get()); }
-    HANDLE handle() const { return event_.get(); }
-
-private:
-    Handle event_;
-};
-
 class Win32SessionObjects : public SessionObjects {
 public:
     Result<LockAttempt> takeLock(const std::string& name, uint32_t waitMs) override;
-    Result<std::unique_ptr<SessionSignal>> signal(const std::string& name) override;
 };
 
 }  // namespace vantrel::win32

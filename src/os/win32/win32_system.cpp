@@ -9,7 +9,6 @@
 #include "core/winpath.h"
 #include "os/win32/dll/kernel32.h"
 #include "os/win32/unique_handle.h"
-#include "os/win32/win32_session_objects.h"
 #include "os/win32/wide.h"
 
 namespace vantrel::win32 {
@@ -128,38 +127,47 @@ void Win32Processes::waitForExit(uint32_t pid, uint32_t waitMs) {
 
 namespace {
 
-// CreateProcessW for start and startAndAwait: the new process's handle, or the error.
+// CreateProcessW for start and startAndHear: the new process's handle, or
+// the error. With nullStdio its standard streams are the null device, its
+// standard error errorStream where one is given; only those handles are
+// handed down, nothing else the installer holds.
 Result<Handle> launchDetached(const std::string& program, const std::string& commandLine,
-                              const std::string& workFolder, bool nullStdio) {
+                              const std::string& workFolder, bool nullStdio, HANDLE errorStream = nullptr) {
     std::wstring app = wide(program), line = wide(commandLine), folder = wide(workFolder);
     STARTUPINFOEXW info{};
     info.StartupInfo.cb = sizeof info;
     FileHandle nullDevice;
     std::vector<char> attributeStorage;
     AttributeList attributes;  // deleted before its storage goes
+    HANDLE handed[2] = {};
     DWORD flags = DETACHED_PROCESS;
     BOOL inherit = FALSE;
     if (nullStdio) {
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
         nullDevice = FileHandle(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                               &sa, OPEN_EXISTING, 0, nullptr));
-        if (nullDevice) {
-            info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-            info.StartupInfo.hStdInput = info.StartupInfo.hStdOutput = info.StartupInfo.hStdError = nullDevice.get();
-            // Only the null device is handed down, nothing else the installer holds.
-            SIZE_T size = 0;
-            ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-            attributeStorage.resize(size);
-            auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
-            HANDLE handles[] = {nullDevice.get()};
-            if (::InitializeProcThreadAttributeList(list, 1, 0, &size)) attributes = AttributeList(list);
-            if (attributes && ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                                          sizeof handles, nullptr, nullptr)) {
-                info.lpAttributeList = list;
-                flags |= EXTENDED_STARTUPINFO_PRESENT;
-                inherit = TRUE;
-            }
-        }
+        // Without a null device a program still starts, with no streams at
+        // all; one that must report through its standard error cannot.
+        if (!nullDevice && errorStream) return failure(systemError(::GetLastError()));
+    }
+    if (nullDevice) {
+        info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        info.StartupInfo.hStdInput = info.StartupInfo.hStdOutput = nullDevice.get();
+        info.StartupInfo.hStdError = errorStream ? errorStream : nullDevice.get();
+        handed[0] = nullDevice.get();
+        handed[1] = errorStream;
+        const DWORD count = errorStream ? 2 : 1;
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        attributeStorage.resize(size);
+        auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
+        if (::InitializeProcThreadAttributeList(list, 1, 0, &size)) attributes = AttributeList(list);
+        if (!attributes || !::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed,
+                                                        count * sizeof(HANDLE), nullptr, nullptr))
+            return failure(systemError(::GetLastError()));
+        info.lpAttributeList = list;
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+        inherit = TRUE;
     }
     PROCESS_INFORMATION pi{};
     BOOL ok = ::CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, inherit, flags, nullptr,
@@ -168,6 +176,18 @@ Result<Handle> launchDetached(const std::string& program, const std::string& com
     Handle thread(pi.hThread);  // nothing here needs the thread
     if (!ok) return failure(systemError(code));
     return Handle(pi.hProcess);
+}
+
+// All a channel's writers have closed it once a read finds it broken.
+std::string readToEnd(HANDLE channel) {
+    // A report is one line; a channel that goes on and on is not one.
+    constexpr size_t kLimit = 64 * 1024;
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (text.size() < kLimit && ::ReadFile(channel, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
 }
 
 }  // namespace
@@ -179,14 +199,18 @@ Status Win32Processes::start(const std::string& program, const std::string& comm
     return std::nullopt;
 }
 
-Status Win32Processes::startAndAwait(const std::string& program, const std::string& commandLine,
-                                     const std::string& workFolder, SessionSignal& ready) {
-    auto process = launchDetached(program, commandLine, workFolder, false);
-    if (!process) return process.error();
-    // Whichever comes first: the signal, or the end of a process that never raised it.
-    HANDLE either[] = {static_cast<Win32SessionSignal&>(ready).handle(), process->get()};
-    ::WaitForMultipleObjects(2, either, FALSE, INFINITE);
-    return std::nullopt;
+Result<std::string> Win32Processes::startAndHear(const std::string& program, const std::string& commandLine,
+                                                 const std::string& workFolder) {
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    if (!::CreatePipe(&readEnd, &writeEnd, &sa, 0)) return failure(systemError(::GetLastError()));
+    FileHandle reader(readEnd), writer(writeEnd);
+    ::SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
+    auto process = launchDetached(program, commandLine, workFolder, true, writer.get());
+    // Our own writer goes at once: the channel then ends when the program closes it or ends.
+    writer.reset();
+    if (!process) return failure(process.error());
+    return readToEnd(reader.get());
 }
 
 uint32_t Win32Processes::currentId() { return ::GetCurrentProcessId(); }
@@ -241,6 +265,17 @@ std::string Win32Self::absolutePath(const std::string& path) {
     DWORD got = ::GetFullPathNameW(w.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
     if (got == 0 || got >= buffer.size()) return path;
     return narrow(buffer.data(), got);
+}
+
+void Win32Self::enterFolder(const std::string& folder) { ::SetCurrentDirectoryW(wide(folder).c_str()); }
+
+void Win32Self::answerAndClose(const std::string& text) {
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (!err || err == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    ::WriteFile(err, text.data(), DWORD(text.size()), &written, nullptr);
+    ::SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    ::CloseHandle(err);
 }
 
 }  // namespace vantrel::win32

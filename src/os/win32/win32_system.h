@@ -36,9 +36,8 @@ public:
     void waitForExit(uint32_t pid, uint32_t waitMs) override;
     Status start(const std::string& program, const std::string& commandLine, const std::string& workFolder,
                  bool nullStdio) override;
-    // ready must be a Win32SessionSignal.
-    Status startAndAwait(const std::string& program, const std::string& commandLine, const std::string& workFolder,
-                         SessionSignal& ready) override;
+    Result<std::string> startAndHear(const std::string& program, const std::string& commandLine,
+                                     const std::string& workFolder) override;
     uint32_t currentId() override;
 };
 
@@ -47,6 +46,8 @@ public:
     std::string executablePath() override;
     std::string tempFolder() override;
     std::string absolutePath(const std::string& path) override;
+    void enterFolder(const std::string& folder) override;
+    void answerAndClose(const std::string& text) override;
 };
 
 }  // namespace vantrel::win32
