@@ -167,6 +167,7 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
     // wherever this one stops.
     const OwnedPath& uninstaller = owned.back();
     std::vector<std::string> failed;
+    std::vector<std::string> held;  // setup copies a starter in the installation may run from
     bool programFileStayed = false;  // the user's data that stays is no reason to keep the installation
     LinkedFolders linked(os.fs);
     for (const auto& [path, tree, name] : std::span(owned).first(owned.size() - 1)) {
@@ -179,10 +180,21 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
         const bool stayed = (tree ? os.fs.removeAll(path, &progress) : removeFileEntry(os.fs, path)).has_value();
         progress.removed(path);
         if (!stayed) continue;
-        // The starter's file, it may be (set aside or not): it goes once the starter has ended.
-        if (starter == Starter::InInstallation && setupCopyKind(rel)) continue;
+        // The starter's file, it may be (set aside or not): decided below.
+        if (starter == Starter::InInstallation && setupCopyKind(rel)) {
+            held.push_back(rel);
+            continue;
+        }
         failed.push_back(rel);
         programFileStayed = programFileStayed || !isUserOwned(name);
+    }
+    // The starter runs from one file; a second copy that cannot go is what
+    // another uninstaller, still at its question, runs from. That one keeps
+    // the installation, as any program file that stays: its own removal
+    // finishes the job once it is answered.
+    if (held.size() > 1) {
+        failed.insert(failed.end(), held.begin(), held.end());
+        programFileStayed = true;
     }
     removeStaleTemporaries(os.fs, dir, shipped);
     removeEmptyDirs(os.fs, dir, progress);  // dir itself stays while uninstall.exe does
@@ -198,7 +210,8 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
     if (!programFileStayed && left.empty()) {
         const bool registered = ownsRegistration(os, dir);
         const bool uninstallerStayed = removeFileEntry(os.fs, uninstaller.path).has_value();
-        if (uninstallerStayed && starter == Starter::Elsewhere) {
+        // uninstall.exe that stays is the starter's file only when no other copy is.
+        if (uninstallerStayed && !(starter == Starter::InInstallation && held.empty())) {
             failed.push_back(uninstaller.name.text());
         } else {
             // A starter in the installation ends only once told how this

@@ -323,8 +323,9 @@ class Matrix:
         print(f"kill matrix: the quiet uninstall takes {total:.2f} s", flush=True)
         killed = 0
         for i in range(self.args.removal_kills):
-            # The removal's copy first waits for its starter and ends what runs
-            # from the folder (two pauses of a second): spread over the rest.
+            # The removal's copy first ends what runs from the folder (two
+            # pauses of a second): spread over the rest. The starter waits for
+            # its copy all along, so the moment is counted from its start.
             moment = min(1.5, total / 2) + (total - min(1.5, total / 2)) * (i + 0.5) / self.args.removal_kills
             label = f"removal killed at {moment:.2f} s"
             self.restore("newer-installed")
@@ -332,14 +333,19 @@ class Matrix:
             began = time.monotonic()
             starter = subprocess.Popen([WINE, exe, "--uninstall", "--quiet"], cwd=self.c, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            starter.wait(timeout=120)
             time.sleep(max(0.0, moment - (time.monotonic() - began)))
             copies = processes("vantrel-uninstall-")
             for pid in copies:
                 os.kill(pid, signal.SIGKILL)
             killed += bool(copies)
+            # A starter whose copy was killed before it answered hears no
+            # outcome and ends with 1; one that ended 0 was told the removal
+            # was done, and nothing but its own file may be left then.
+            status = starter.wait(timeout=120)
             wait_until(10, lambda: not processes("vantrel-uninstall-"))
             present = files_under(self.folder) if os.path.isdir(self.folder) else set()
+            if status == 0 and (self.reg("QuietUninstallString") or present - set(USER_FILES) - {"uninstall.exe"}):
+                self.problem(f"{label}: the starter ended 0 over a removal that had not finished")
             print(f"  {label}: {len(present - set(USER_FILES))} program files left, "
                   f"uninstall.exe {'there' if 'uninstall.exe' in present else 'gone'}", flush=True)
             if self.reg("QuietUninstallString") is None and not present - set(USER_FILES):

@@ -20,20 +20,14 @@ deploy_install() {
   printf 'chat\n' > "$root/data/chats/1.json"
 }
 
-# Processes of this prefix only: other test runs may share the machine.
-deploy_prefix_runs() { # PATTERN (awk regex on the lower-cased command line)
+deploy_prefix_runs() { # PATTERN (pgrep's, on the command line, any case): a process of this prefix
   local pid
-  for pid in $(pgrep -f -i "$1" 2>/dev/null); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
-  done
+  for pid in $(pgrep -f -i "$1" 2>/dev/null); do in_this_prefix "$pid" && return 0; done
   return 1
 }
-deploy_no_copy_runs() { ! deploy_prefix_runs 'vantrel-uninstall-'; }
 deploy_kill() { # PATTERN: ends this prefix's processes whose command line matches
   local pid
-  for pid in $(pgrep -f -i "$1" 2>/dev/null); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill "$pid" 2>/dev/null
-  done
+  for pid in $(pgrep -f -i "$1" 2>/dev/null); do in_this_prefix "$pid" && kill "$pid" 2>/dev/null; done
   return 0
 }
 
@@ -57,13 +51,18 @@ deploy_run() {
   rest=${line#\"*\" }
   root=$(cpath "$deploy_folder")
   : >"$work/deploy.windows"
+  rm -f "$work/deploy.done" "$work/deploy.gone"
   ( while [ ! -e "$work/deploy.done" ]; do deploy_windows >>"$work/deploy.windows"; sleep 0.2; done ) &
   local watcher=$!
-  rm -f "$work/deploy.done"
+  # When uninstall.exe goes, to the millisecond.
+  ( while [ -e "$root/uninstall.exe" ] && [ ! -e "$work/deploy.done" ]; do sleep 0.002; done
+    date +%s%N >"$work/deploy.gone" ) &
+  local poller=$!
   start=$SECONDS
   # shellcheck disable=SC2086 # the switches split as the command line does
   (cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE" "$program" $rest </dev/null >/dev/null 2>"$work/deploy.err")
   status=$?
+  returned_ns=$(date +%s%N)
   # The detection a tool runs the moment the command returns.
   key=no; key_exists && key=yes
   exe=no; [ -e "$root/Vantrel.exe" ] && exe=yes
@@ -72,7 +71,8 @@ deploy_run() {
   seconds=$((SECONDS - start))
   err=$(cat "$work/deploy.err")
   touch "$work/deploy.done"
-  wait "$watcher" 2>/dev/null
+  wait "$watcher" "$poller" 2>/dev/null
+  gone_ns=$(cat "$work/deploy.gone" 2>/dev/null)
 }
 
 deploy_at_most_uninstaller() { [ -z "$files" ] || [ "$files" = ./uninstall.exe ] || { head -n 5 <<<"$files"; return 1; }; }
@@ -90,7 +90,8 @@ test_deployment_quiet_uninstall_is_done_when_it_returns() {
   line=$(deploy_quiet_line)
   check "the quiet command is registered" [ "$line" = '"C:\Deploy\Vantrel\uninstall.exe" --uninstall --quiet' ]
   deploy_run "$line"
-  echo "  the quiet uninstall of 12,000 files returned after ${seconds} s" >&2
+  echo "  the quiet uninstall of 12,000 files returned after ${seconds} s;" \
+    "uninstall.exe went $(( (gone_ns - returned_ns) / 1000000 )) ms after the return" >&2
   check "it ends with status 0 ($status)" [ "$status" -eq 0 ]
   check "nothing on standard error ($err)" [ -z "$err" ]
   check "at its return the registration is gone" [ "$key" = no ]
@@ -102,7 +103,7 @@ test_deployment_quiet_uninstall_is_done_when_it_returns() {
   check "no window showed" deploy_no_windows
   check "uninstall.exe goes right after" wait_until 30 gone "$(cpath "$deploy_folder")/uninstall.exe"
   check "only the user's files are left" deploy_only_user_files
-  check "the copy ends" wait_until 30 deploy_no_copy_runs
+  check "the copy ends" wait_until 30 no_copies_running
   reset_install 'C:\Deploy'
 }
 
@@ -120,7 +121,7 @@ test_deployment_quiet_uninstall_with_a_held_file_says_so_and_a_rerun_finishes() 
   check "the registration stays for a rerun" [ "$key" = yes ]
   check "uninstall.exe stays for a rerun" [ -f "$(cpath "$deploy_folder")/uninstall.exe" ]
   check "no window showed" deploy_no_windows
-  check "the copy ends" wait_until 30 deploy_no_copy_runs
+  check "the copy ends" wait_until 30 no_copies_running
   deploy_kill 'hold_file\.exe'
   check "the file is free" wait_until 30 eval '! deploy_prefix_runs "hold_file\.exe"' 
   deploy_run "$(deploy_quiet_line)"
@@ -191,6 +192,6 @@ test_deployment_interactive_uninstall_ends_after_the_removal_then_shows_its_box(
   xdotool windowfocus "$box" 2>/dev/null
   xdotool key --window "$box" Return
   check "the final box closes" window_gone "$box" 10
-  check "the copy ends" wait_until 30 deploy_no_copy_runs
+  check "the copy ends" wait_until 30 no_copies_running
   reset_install 'C:\Deploy'
 }

@@ -131,13 +131,18 @@ test_one_at_a_time_the_wizard_shows_it_waits_for_a_removal() {
   start_wizard
   id=$(wait_window 'Обновление Vantrel') || { check "the wizard opens in update mode" false; return; }
   sleep 0.5
-  quiet_uninstall "$folder"            # returns once the removal holds the lock
+  # The quiet uninstall returns when its removal is done: started beside the
+  # wizard, its copy holds the lock from its first moments.
+  rm -f "$work/wizard-uninstall.status"
+  ( quiet_uninstall "$folder"; echo $? >"$work/wizard-uninstall.status" ) &
+  check "the removal's copy runs" wait_until 30 copies_running
   keys "$id" shift+Tab space Return    # untick "start", then install
   check "the status line says it waits, and the window answers" wait_until 20 wizard_waits
   check "the removal is still under way meanwhile" copies_running
   check "then it installs and reports the folder" answer 'Vantrel' Return
   check "the window closes" window_gone "$id" 20
   check "exit status 0" wizard_ended_with_zero
+  check "the quiet uninstall ended with 0" wait_until 60 grep -qx 0 "$work/wizard-uninstall.status"
   check "the installation is complete" complete_install "$folder"
   reset_install 'C:\W'
 }

@@ -216,7 +216,11 @@ public:
     void enterFolder(const std::string& folder) override { currentFolder = folder; }
     // Each answer given, in order: a second one would reach nobody.
     std::vector<std::string> answers;
-    void answerAndClose(const std::string& text) override { answers.push_back(text); }
+    std::function<void()> onAnswer;  // runs as an answer is given: the moment its starter returns
+    void answerAndClose(const std::string& text) override {
+        answers.push_back(text);
+        if (onAnswer) onAnswer();
+    }
 };
 
 class FakeShellLinks : public ShellLinks {

@@ -24,8 +24,11 @@ public:
         unsigned style;
     };
     std::vector<Shown> shown;
+    const std::vector<std::string>* copyAnswers = nullptr;  // the copy's answers to its starter, when watched
+    std::vector<size_t> answersAtShow;                      // how many there were as each box showed
     int show(const std::string& title, const std::string& text, unsigned style) override {
         shown.push_back({title, text, style});
+        answersAtShow.push_back(copyAnswers ? copyAnswers->size() : 0);
         if (answers.empty()) return box::kOk;
         int a = answers.front();
         answers.pop_front();
@@ -251,6 +254,7 @@ TEST(UninstallHandOver, TheStarterEndsWithWhatItsCopyDid) {
         for (bool quiet : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ", interactive"));
             Machine m;
+            m.boxes.copyAnswers = &m.self.answers;
             m.fs.node("C:\\Apps\\Vantrel\\Vantrel.exe")->locked = c.hold;
             if (!quiet) m.boxes.answers = {box::kYes, box::kNo};
             std::vector<uint8_t> zip = payload();
@@ -265,9 +269,12 @@ TEST(UninstallHandOver, TheStarterEndsWithWhatItsCopyDid) {
                 m.processes.self = 77;
                 m.processes.running = {{4242, starter}};
                 m.fs.node(starter)->running = true;
-                m.processes.onWaitForExit = [&] {
+                // The starter returns the moment it is answered.
+                m.self.onAnswer = [&] {
                     registeredAtTheReturn = m.registry.find(product::kUninstallKey) != nullptr;
                     leftAtTheReturn = m.fs.tree("C:\\Apps\\Vantrel");
+                };
+                m.processes.onWaitForExit = [&] {
                     m.processes.running.clear();
                     m.fs.node(starter)->running = false;
                 };
@@ -292,6 +299,63 @@ TEST(UninstallHandOver, TheStarterEndsWithWhatItsCopyDid) {
             }
             EXPECT_EQ(m.self.currentFolder, m.self.temp) << "the waiting starter holds no folder of the installation";
             if (quiet) EXPECT_TRUE(m.boxes.shown.empty());
+            else EXPECT_EQ(m.boxes.answersAtShow.back(), 1u) << "the final box comes once the starter was answered";
+        }
+    }
+}
+
+// The copy's starter runs from one of the installation's setup copies, which
+// cannot go while it runs: it is told "removed" with only that file left,
+// which goes once it has ended. A second file that cannot go is what another
+// uninstaller waits in: that one keeps the installation for its own removal.
+TEST(UninstallRun, TheStartersOwnFileGoesLastAnotherUninstallersFileKeepsTheInstallation) {
+    const std::string dir = "C:\\Apps\\Vantrel";
+    struct Case {
+        const char* name;
+        std::vector<std::string> runningCopies;  // set-aside copies someone runs from
+        bool startersFileSetAside;               // an update moved it to uninstall.exe.old
+        bool anotherStartedFromUninstaller;      // a second quiet uninstall from the same file
+        int status;
+        std::vector<std::string> afterwards;     // what is left of the folder at the end
+    } cases[] = {
+        {"its file in place", {}, false, false, 0, {"C:\\Apps\\Vantrel\\data", "C:\\Apps\\Vantrel\\data\\model.bin"}},
+        {"its file set aside", {"uninstall.exe.old"}, true, false, 0,
+         {"C:\\Apps\\Vantrel\\data", "C:\\Apps\\Vantrel\\data\\model.bin"}},
+        {"a second quiet uninstall from the same file", {}, false, true, 0,
+         {"C:\\Apps\\Vantrel\\data", "C:\\Apps\\Vantrel\\data\\model.bin", "C:\\Apps\\Vantrel\\uninstall.exe"}},
+        {"another uninstaller waits in a set-aside copy", {"uninstall.exe.old", "uninstall.exe.1.old"}, true, false, 1,
+         {"C:\\Apps\\Vantrel\\data", "C:\\Apps\\Vantrel\\data\\model.bin", "C:\\Apps\\Vantrel\\uninstall.exe",
+          "C:\\Apps\\Vantrel\\uninstall.exe.1.old", "C:\\Apps\\Vantrel\\uninstall.exe.old"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.self.exe = kCopy;
+        m.processes.self = 77;
+        // The starter was started as uninstall.exe: that is the name its process keeps.
+        m.processes.running = {{4242, dir + "\\uninstall.exe"}};
+        for (const std::string& name : c.runningCopies) {
+            m.fs.addFile(dir + "\\" + name, "setup");
+            m.fs.node(dir + "\\" + name)->running = true;
+        }
+        const std::string startersFile = dir + (c.startersFileSetAside ? "\\" + c.runningCopies.back() : "\\uninstall.exe");
+        if (!c.startersFileSetAside) m.fs.node(startersFile)->running = true;
+        if (c.anotherStartedFromUninstaller) m.processes.running.push_back({4343, dir + "\\uninstall.exe"});
+        bool registeredAtTheWait = true;
+        m.processes.onWaitForExit = [&] {
+            registeredAtTheWait = m.registry.find(product::kUninstallKey) != nullptr;
+            std::erase_if(m.processes.running, [](auto& p) { return p.pid == 4242; });
+            if (!c.anotherStartedFromUninstaller) m.fs.node(startersFile)->running = false;
+        };
+        const UninstallOutcome outcome = uninstallRun(
+            m.os, m.boxes, payload(), {"--uninstall-run", "--dir", dir, "--keep", "true", "--wait", "4242", "--quiet"});
+        EXPECT_EQ(outcome.exitStatus(), c.status) << outcome.errorLine();
+        EXPECT_EQ(m.fs.tree(dir), c.afterwards);
+        if (c.status == 0) {
+            EXPECT_FALSE(registeredAtTheWait) << "told it was removed while the entry stayed";
+        } else {
+            EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr) << "the other uninstaller finishes it";
+            EXPECT_NE(outcome.errorLine().find("uninstall.exe.old"), std::string::npos) << outcome.errorLine();
         }
     }
 }
