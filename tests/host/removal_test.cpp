@@ -107,9 +107,9 @@ TEST(Uninstall, KeepsTheUserDataOnRequest) {
     EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), true));
     EXPECT_EQ(m.fs.tree("C:\\V"),
               (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env", "C:\\V\\data", "C:\\V\\data\\chats",
-                     "C:\\V\\data\\chats\\c.db", "C:\\V\\runtime", "C:\\V\\runtime\\python",
-                     "C:\\V\\runtime\\python\\python.exe"}))
-        << "empty folders inside data are swept too";
+                     "C:\\V\\data\\chats\\c.db", "C:\\V\\data\\empty", "C:\\V\\data\\empty\\deeper",
+                     "C:\\V\\runtime", "C:\\V\\runtime\\python", "C:\\V\\runtime\\python\\python.exe"}))
+        << "the empty folders inside the kept data are the user's";
 }
 
 TEST(Uninstall, KeepingDataKeepsFilesWhateverTheArchiveCallsThem) {
@@ -316,14 +316,54 @@ TEST(RemoveEmptyDirs, SweepsFromTheBottomUpAndNeverEntersLinks) {
     m.fs.addFolder("C:\\V\\z");
     m.fs.addFile("C:\\Outside\\precious.txt", "x");
     m.fs.addLink("C:\\V\\link-to-outside");
-    removeEmptyDirs(m.fs, m.folder("C:\\V"));
+    removeEmptyDirs(m.fs, m.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\link-to-outside"}));
     EXPECT_TRUE(m.fs.exists("C:\\Outside\\precious.txt"));
 
     FakeMachine n;
     n.fs.addFolder("C:\\V\\only\\empty\\folders");
-    removeEmptyDirs(n.fs, n.folder("C:\\V"));
+    removeEmptyDirs(n.fs, n.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_FALSE(n.fs.exists("C:\\V")) << "the folder itself goes last";
+}
+
+// Keeping the data keeps it folder for folder: an empty folder inside a kept
+// user path (a venv's Include, a model folder not yet filled, a git clone's
+// refs, without which git no longer takes the clone for a repository) is the
+// user's. The sweep takes the program's empty folders only.
+TEST(Uninstall, KeepingTheDataKeepsItsEmptyFolders) {
+    struct Case {
+        const char* folder;
+        bool staysWhenKept;
+    };
+    const Case cases[] = {
+        {"runtime\\venv\\Include", true},
+        {"runtime\\repo\\.git\\refs\\heads", true},
+        {"runtime\\repo\\.git\\refs\\tags", true},
+        {"runtime\\repo\\.git\\objects\\pack", true},
+        {"data\\models\\checkpoints", true},
+        {"config\\empty", false},        // beside the user's settings.env, but the program's
+        {"openwebui\\tools", false},     // a folder the payload made
+        {"database\\cache", false},      // only spelled like data
+        {"runtime-old\\x", false},       // only spelled like runtime
+    };
+    for (bool keepData : {true, false}) {
+        SCOPED_TRACE(keepData ? "keeping data" : "removing data");
+        Installed m;
+        for (const Case& c : cases) m.fs.addFolder(std::string("C:\\V\\") + c.folder);
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), keepData));
+        for (const Case& c : cases)
+            EXPECT_EQ(m.fs.exists(std::string("C:\\V\\") + c.folder), keepData && c.staysWhenKept) << c.folder;
+        EXPECT_EQ(m.fs.exists("C:\\V\\data\\empty\\deeper"), keepData);
+        EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+    }
+    // The kept folders themselves stay too, empty or not.
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\Vantrel.exe", "e");
+    m.fs.addFolder("C:\\V\\data");
+    m.fs.addFolder("C:\\V\\runtime");
+    m.fs.addFolder("C:\\V\\lib\\empty");
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), true));
+    EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\data", "C:\\V\\runtime"}));
 }
 
 TEST(DataSize, CountsDataAndRuntimeInGiB) {
