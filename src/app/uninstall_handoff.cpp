@@ -11,6 +11,7 @@
 #include "install/product.h"
 #include "install/removal.h"
 #include "install/removal_list.h"
+#include "install/setup_copies.h"
 
 namespace vantrel {
 namespace {
@@ -21,12 +22,31 @@ const std::string kRemovalTitle = std::string("Удаление ") + product::kD
 const std::string kCopyPrefix = std::string(product::kKeyName) + "-uninstall-";
 const std::string kCopySuffix = ".exe";
 
-// The folder of the running program when it holds the application, else the
-// recorded one while anything of it stands: a removal killed after it took
-// Vantrel.exe is finished by running the uninstall again.
+// Whether a folder is an installation of its own: it holds Vantrel.exe, or
+// (Vantrel.exe lost to a removal killed after its first step, a quarantine,
+// the user) a file that one of its setup copies lists. A download folder
+// holds no setup copy, so nothing there is listed.
+bool isAnInstallation(Platform& os, const std::string& folder) {
+    if (fileExists(os.fs, winpath::join({folder, product::kMainExe}))) return true;
+    const FolderResolution resolved = resolveInstallFolder(os, folder, FolderUse::Removal);
+    if (!resolved.folder) return false;
+    const auto listed = listedFiles(os, *resolved.folder);
+    if (!listed) return false;
+    for (const RelativeName& name : *listed) {
+        auto info = os.fs.stat(resolved.folder->inside(name));
+        if (info && !info->isFolder) return true;
+    }
+    return false;
+}
+
+// The folder of the running program when it is an installation, else the
+// recorded one while anything of it stands: the uninstall.exe of one folder
+// never removes another installation and leaves its own, and a copy of the
+// setup outside every installation (a download), or a removal killed after it
+// took the folder's last listed file, finishes the recorded one.
 std::string installationToRemove(Platform& os, const std::string& self) {
     std::string own = winpath::parent(self);
-    if (!self.empty() && fileExists(os.fs, winpath::join({own, product::kMainExe}))) return own;
+    if (!self.empty() && isAnInstallation(os, own)) return own;
     return recordedInstallation(os);
 }
 

@@ -7,6 +7,7 @@
 #include "core/winpath.h"
 #include "fake_platform.h"
 #include "install/product.h"
+#include "setup_builds.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -128,6 +129,61 @@ TEST(UninstallStart, AHalfRemovedInstallationIsStillFound) {
         ASSERT_EQ(m.processes.log.size(), 1u);
         EXPECT_NE(m.processes.log[0].find("--dir C:\\Apps\\Vantrel "), std::string::npos) << m.processes.log[0];
         EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr);
+    }
+}
+
+// The starter's choice of the installation. C:\\A and C:\\B were both
+// installed, C:\\B last (the registered one); an uninstall.exe removes its own
+// folder while that folder holds Vantrel.exe or a file one of its setup
+// copies lists, and only a copy outside every installation (a download) or a
+// folder with nothing listed left removes the registered one.
+TEST(UninstallStart, ChoosesTheInstallationItStandsIn) {
+    const testing::SetupBuild release{"setup 1.0", {{"Vantrel.exe", "e"}, {"README.md", "r"}, {"lib\\core.dll", "d"}}};
+    enum class Own { WithApp, ListedFilesOnly, SetAsideListsOnly, NothingListed, Download };
+    struct Case {
+        const char* what;
+        Own own;
+        bool registered;
+        const char* removes;  // nullptr: box 1, nothing found
+    };
+    const Case cases[] = {
+        {"own folder with Vantrel.exe", Own::WithApp, true, "C:\\A"},
+        {"own folder without Vantrel.exe, with listed files", Own::ListedFilesOnly, true, "C:\\A"},
+        {"own folder whose set-aside copy lists what stands", Own::SetAsideListsOnly, true, "C:\\A"},
+        {"own folder with nothing listed left", Own::NothingListed, true, "C:\\B"},
+        {"a download folder", Own::Download, true, "C:\\B"},
+        {"own folder with listed files, nothing registered", Own::ListedFilesOnly, false, "C:\\A"},
+        {"a download folder, nothing registered", Own::Download, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        testing::registerSetup(m, release);
+        m.registry.keys.clear();
+        if (c.registered) {
+            for (const char* name : {"Vantrel.exe", "README.md", "lib\\core.dll"}) m.fs.addFile(std::string("C:\\B\\") + name, "x");
+            m.fs.addFile("C:\\B\\uninstall.exe", release.name);
+            m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\B"};
+        }
+        m.self.exe = c.own == Own::Download ? "C:\\Users\\u\\Downloads\\VantrelSetup.exe" : "C:\\A\\uninstall.exe";
+        m.fs.addFile(m.self.exe, c.own == Own::SetAsideListsOnly ? "damaged" : release.name);
+        // A user's file of a listed name beside a download lists nothing: no setup copy stands there.
+        m.fs.addFile("C:\\Users\\u\\Downloads\\README.md", "mine");
+        m.fs.addFile("C:\\A\\notes.txt", "mine");
+        if (c.own == Own::WithApp) m.fs.addFile("C:\\A\\Vantrel.exe", "e");
+        if (c.own == Own::ListedFilesOnly || c.own == Own::SetAsideListsOnly) m.fs.addFile("C:\\A\\lib\\core.dll", "d");
+        if (c.own == Own::SetAsideListsOnly) m.fs.addFile("C:\\A\\uninstall.exe.old", release.name);
+        uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
+        if (!c.removes) {
+            ASSERT_EQ(m.boxes.shown.size(), 1u);
+            EXPECT_EQ(m.boxes.shown[0].text, "Программа не найдена: возможно, она уже удалена.");
+            EXPECT_TRUE(m.processes.log.empty());
+            continue;
+        }
+        EXPECT_TRUE(m.boxes.shown.empty()) << m.boxes.shown[0].text;
+        ASSERT_EQ(m.processes.log.size(), 1u);
+        EXPECT_NE(m.processes.log[0].find(std::string("--dir ") + c.removes + " "), std::string::npos)
+            << m.processes.log[0];
     }
 }
 
