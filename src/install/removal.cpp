@@ -135,13 +135,23 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFo
 
 namespace {
 
+// Whether two spellings name one folder: decided by what the folders are
+// (the same folder through another drive letter, a share or a mount point is
+// one), and by the spelling only where either cannot be opened.
+bool sameFolder(Platform& os, const std::string& a, const std::string& b) {
+    if (sameFileName(a, b)) return true;
+    auto first = os.fs.identity(a);
+    auto second = first ? os.fs.identity(b) : std::nullopt;
+    return first && second && *first == *second;
+}
+
 // Whether the registration and the shortcuts go with dir: they belong to the
 // recorded installation, so they go with this folder only, or when the
 // recorded one is gone too; a copied folder or an older installation never
 // takes another installation's entry with it.
 bool ownsRegistration(Platform& os, const InstallFolder& dir) {
     std::string recorded = recordedInstallation(os);
-    return recorded.empty() || sameFileName(canonicalFolder(os, recorded), dir.text());
+    return recorded.empty() || sameFolder(os, canonicalFolder(os, recorded), dir.text());
 }
 
 void unregister(Platform& os) {

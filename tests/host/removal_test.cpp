@@ -366,6 +366,35 @@ TEST(Uninstall, KeepingTheDataKeepsItsEmptyFolders) {
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\data", "C:\\V\\runtime"}));
 }
 
+// Whether the registration is this installation's is decided by what the
+// folders are: the one folder through a second drive letter (subst) is the
+// recorded installation, however either is spelled; a copy of it is not.
+TEST(Uninstall, TheRegistrationGoesWithTheFolderHoweverItIsSpelled) {
+    struct Case {
+        const char* recorded;
+        const char* removed;
+        bool unregisters;
+    };
+    const Case cases[] = {
+        {"C:\\V", "Y:\\V", true},
+        {"Y:\\v\\", "C:\\V", true},
+        {"C:\\V", "C:\\V", true},
+        {"C:\\V", "C:\\Copy", false},
+        {"Y:\\V", "C:\\Copy", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.recorded) + " removed as " + c.removed);
+        Installed m;
+        m.fs.addSubst('Y', 'C');
+        m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, c.recorded};
+        for (const char* name : {"Vantrel.exe", "README.md", "uninstall.exe"}) m.fs.addFile(std::string("C:\\Copy\\") + name, "x");
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder(c.removed), true));
+        EXPECT_FALSE(m.fs.exists(std::string(c.removed) + "\\Vantrel.exe"));
+        EXPECT_EQ(m.registry.find(product::kUninstallKey) == nullptr, c.unregisters);
+        EXPECT_EQ(!m.fs.exists(m.startMenu), c.unregisters);
+    }
+}
+
 TEST(DataSize, CountsDataAndRuntimeInGiB) {
     FakeMachine m;
     EXPECT_EQ(dataSizeGB(m.fs, m.folder("C:\\V")), 0.0);
