@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "core/winpath.h"
 #include "install/extraction.h"
+#include "install/file_writes.h"
 #include "install/location.h"
 #include "install/operation_lock.h"
 #include "install/product.h"
@@ -232,6 +233,25 @@ uint32_t starterOfCopy(const std::string& name) {
     return pid > 0 && pid <= 0xFFFFFFFFLL ? uint32_t(pid) : 0;
 }
 
+// The copy a partial file was being written for: copyFile writes
+// "Vantrel-uninstall-N.exe" as "Vantrel-uninstall-N.exe.new", or
+// ".exe.K.new" while that name is taken, and a starter killed while it copies
+// leaves that file behind. Empty for any other name.
+std::string copyBeingWritten(const std::string& name) {
+    const std::string suffix = kWritingSuffix;
+    if (!name.starts_with(kCopyPrefix) || !name.ends_with(suffix)) return "";
+    std::string base = name.substr(0, name.size() - suffix.size());
+    if (!isTempCopyName(base)) {
+        // NAME.K.new: a number between the copy's name and the suffix.
+        const size_t dot = base.rfind('.');
+        if (dot == std::string::npos || dot + 1 == base.size()) return "";
+        for (char c : std::string_view(base).substr(dot + 1))
+            if (c < '0' || c > '9') return "";
+        base.resize(dot);
+    }
+    return isTempCopyName(base) ? base : "";
+}
+
 }  // namespace
 
 void cleanTempCopies(Platform& os) {
@@ -241,7 +261,7 @@ void cleanTempCopies(Platform& os) {
     if (!entries) return;
     std::vector<std::string> names;
     for (auto& e : *entries)
-        if (isTempCopyName(e.name)) names.push_back(e.name);
+        if (isTempCopyName(e.name) || !copyBeingWritten(e.name).empty()) names.push_back(e.name);
     if (names.empty()) return;
     std::sort(names.begin(), names.end());
     // A copy whose starter still runs is in use: just made and about to be
@@ -250,15 +270,21 @@ void cleanTempCopies(Platform& os) {
     // an earlier process's leftover: this one has made none yet.
     const std::vector<uint32_t> running = os.processes.list();
     const uint32_t me = os.processes.currentId();
-    auto inUse = [&](const std::string& name) {
-        const uint32_t starter = starterOfCopy(name);
+    auto inUse = [&](const std::string& copy) {
+        const uint32_t starter = starterOfCopy(copy);
         return starter != 0 && starter != me && std::find(running.begin(), running.end(), starter) != running.end();
     };
     for (auto& name : names) {
         std::string path = winpath::join({temp, name});
         if (!self.empty() && sameFileName(winpath::clean(path), self)) continue;
-        if (inUse(name)) continue;
-        os.fs.removeOne(path);
+        const std::string written = copyBeingWritten(name);
+        // A partial copy is spared while its starter runs, as the copy is:
+        // that starter may be writing it now.
+        if (inUse(written.empty() ? name : written)) continue;
+        if (written.empty())
+            os.fs.removeOne(path);
+        else
+            removeOwnTemporary(os.fs, path);  // a link at a writing name stays, as the install leaves one
     }
 }
 

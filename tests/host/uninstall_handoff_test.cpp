@@ -368,5 +368,28 @@ TEST(CleanTempCopies, SparesACopyWhoseStarterStillRuns) {
     EXPECT_EQ(left, (std::vector<std::string>{"Vantrel-uninstall-40.exe"}));
 }
 
+// A starter killed while it copies itself leaves the copy's writing file
+// (copyFile writes NAME.new, NAME.K.new while that is taken): it goes like a
+// leftover copy, and is spared like one while its starter still runs.
+TEST(CleanTempCopies, TakesAKilledStartersPartialCopyAndSparesARunningOnes) {
+    Machine m;
+    const std::string temp = m.self.temp;
+    for (const char* name : {"Vantrel-uninstall-1.exe.new", "Vantrel-uninstall-2.exe.3.new", "Vantrel-uninstall-40.exe.new",
+                             "Vantrel-uninstall-41.exe.1.new", "Vantrel-uninstall-5.exe.x.new", "Vantrel-uninstall-6.exe.bak.new",
+                             "Vantrel-uninstall-7.exe.NEW", "Other-uninstall-8.exe.new", "Vantrel-uninstall-.exe.new"})
+        m.fs.addFile(temp + "\\" + name, "partial");
+    m.fs.addFileLink(temp + "\\Vantrel-uninstall-9.exe.new", "C:\\Users\\u\\Documents\\mine.txt");
+    m.fs.addFile("C:\\Users\\u\\Documents\\mine.txt", "mine");
+    m.processes.self = 1;
+    m.processes.running = {{1, "C:\\V\\uninstall.exe"}, {40, "C:\\V\\uninstall.exe"}, {41, "C:\\V\\uninstall.exe"}};
+    cleanTempCopies(m.os);
+    std::vector<std::string> left;
+    for (auto& p : m.fs.tree(temp)) left.push_back(p.substr(temp.size() + 1));
+    EXPECT_EQ(left, (std::vector<std::string>{"Other-uninstall-8.exe.new", "Vantrel-uninstall-40.exe.new", "Vantrel-uninstall-41.exe.1.new",
+                                              "Vantrel-uninstall-5.exe.x.new", "Vantrel-uninstall-6.exe.bak.new",
+                                              "Vantrel-uninstall-7.exe.NEW", "Vantrel-uninstall-9.exe.new"}));
+    EXPECT_EQ(m.fs.read("C:\\Users\\u\\Documents\\mine.txt"), "mine") << "never through a link";
+}
+
 }  // namespace
 }  // namespace vantrel
