@@ -395,6 +395,63 @@ TEST(Uninstall, TheRegistrationGoesWithTheFolderHoweverItIsSpelled) {
     }
 }
 
+// Only uninstall.exe, uninstall.exe.new, .old and their numbered forms are
+// setup copies: a user's uninstall.exe.backup.old or uninstall.exe.x.new is
+// theirs, and no removal takes it for a list and deletes it.
+TEST(Uninstall, ANameOnlyLikeASetupCopyIsTheUsers) {
+    const char* users[] = {"uninstall.exe.backup.old", "uninstall.exe.x.new", "uninstall.exe.1.2.old",
+                           "uninstall.exe.-1.new", "uninstall.exe..old"};
+    for (bool keepData : {true, false}) {
+        SCOPED_TRACE(keepData ? "keeping data" : "removing data");
+        Installed m;
+        for (const char* name : users) m.fs.addFile(std::string("C:\\V\\") + name, std::string("mine: ") + name);
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), keepData));
+        for (const char* name : users) EXPECT_EQ(m.fs.read(std::string("C:\\V\\") + name), std::string("mine: ") + name);
+        EXPECT_FALSE(m.fs.exists("C:\\V\\uninstall.exe"));
+        EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr) << "the user's files keep nothing of the installation";
+    }
+}
+
+// A default the user's data holds (config\\settings.env, shipped as well)
+// that stays when the data was to go: the installation stays findable, its
+// registration and uninstall.exe kept, so that the next run finishes it.
+TEST(Uninstall, AHeldDefaultKeepsTheInstallationForTheRerun) {
+    auto payload = ZipBuilder()
+                       .add("Vantrel.exe", "e")
+                       .add("README.md", "r")
+                       .add("VERSION", "1")
+                       .add("config\\catalog.json", "{}")
+                       .add("config\\settings.env", "default")
+                       .build();
+    Installed m;
+    m.fs.node("C:\\V\\config\\settings.env")->locked = true;
+    auto err = uninstall(m.os, payload, m.folder("C:\\V"), false);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->text, "не удалось удалить: config\\settings.env");
+    EXPECT_TRUE(m.fs.exists("C:\\V\\uninstall.exe"));
+    EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr);
+    EXPECT_TRUE(m.fs.exists(m.startMenu));
+    m.fs.node("C:\\V\\config\\settings.env")->locked = false;
+    EXPECT_FALSE(uninstall(m.os, payload, m.folder("C:\\V"), false));
+    EXPECT_FALSE(m.fs.exists("C:\\V"));
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
+// A user's config\\settings.env.new beside a kept settings.env is the
+// user's file, however it is named: no program file is left, and the
+// removal that keeps the data completes.
+TEST(Uninstall, AUsersWritingNameBesideTheirSettingsIsNoProgramFile) {
+    const std::vector<RelativeName> shipped = archiveFiles(
+        ZipBuilder().add("Vantrel.exe", "e").add("config\\settings.env", "default").add("README.md", "r").build());
+    Installed m;
+    m.fs.addFile("C:\\V\\config\\settings.env.new", "my draft");
+    m.fs.addFile("C:\\V\\config\\custom_models.json.new", "my draft");
+    EXPECT_FALSE(uninstall(m.os, shipped, m.folder("C:\\V"), true));
+    EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env.new"), "my draft");
+    EXPECT_EQ(programFilesLeft(m.fs, m.folder("C:\\V"), true, {shipped}), std::vector<std::string>{});
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
 TEST(DataSize, CountsDataAndRuntimeInGiB) {
     FakeMachine m;
     EXPECT_EQ(dataSizeGB(m.fs, m.folder("C:\\V")), 0.0);

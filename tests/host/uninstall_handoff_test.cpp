@@ -391,5 +391,27 @@ TEST(CleanTempCopies, TakesAKilledStartersPartialCopyAndSparesARunningOnes) {
     EXPECT_EQ(m.fs.read("C:\\Users\\u\\Documents\\mine.txt"), "mine") << "never through a link";
 }
 
+// A removal by an older release's copy over a newer installation: what is
+// left is judged against every list the folder holds, not the copy's own.
+// 2.0's interrupted write of lib\\new2.dll, held open, stays: the final box
+// names it instead of saying "удалена".
+TEST(UninstallRun, WhatStaysIsJudgedAgainstTheInstalledReleaseToo) {
+    const testing::SetupBuild newer{"setup 2.0", {{"Vantrel.exe", "e2"}, {"README.md", "r"}, {"lib\\new2.dll", "n"}}};
+    const std::string own = testing::zipOf({{"Vantrel.exe", "e1"}, {"README.md", "r"}});
+    FakeMachine m;
+    ScriptedBoxes boxes;
+    testing::registerSetup(m, newer);
+    for (const auto& [name, data] : newer.files) m.fs.addFile("C:\\V\\" + name, data);
+    m.fs.addFile("C:\\V\\uninstall.exe", newer.name);
+    m.fs.addFile("C:\\V\\lib\\new2.dll.new", "partial");
+    m.fs.node("C:\\V\\lib\\new2.dll.new")->locked = true;
+    m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\V"};
+    uninstallRun(m.os, boxes, testing::bytesOf(own), {"--uninstall-run", "--dir", "C:\\V", "--keep", "true"});
+    EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\new2.dll"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("остались её файлы: lib\\new2.dll.new"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].text.find("Vantrel удалена"), std::string::npos) << boxes.shown[0].text;
+}
+
 }  // namespace
 }  // namespace vantrel
