@@ -132,7 +132,15 @@ wait_until() { # SECONDS COMMAND...: polls until the command succeeds
 
 temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp*' -name 'Vantrel-uninstall-*.exe' 2>/dev/null; }
 
-copies_running() { ps -eo args= | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { found = 1 } END { exit !found }'; }
+# A temporary copy running in this test run's prefix: the host's process list
+# shows every prefix's processes, and other runs use the machine at the same time.
+copies_running() {
+  local pid
+  for pid in $(ps -eo pid=,args= | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { print $1 }'); do
+    tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
 no_copies_running() { ! copies_running; }
 user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
 
