@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "core/winpath.h"
 #include "install/extraction.h"
+#include "install/file_writes.h"
 #include "install/location.h"
 #include "install/operation_lock.h"
 #include "install/product.h"
@@ -22,12 +23,31 @@ const std::string kRemovalTitle = std::string("Удаление ") + product::kD
 const std::string kCopyPrefix = std::string(product::kKeyName) + "-uninstall-";
 const std::string kCopySuffix = ".exe";
 
-// The folder of the running program when it holds the application, else the
-// recorded one while anything of it stands: a removal killed after it took
-// Vantrel.exe is finished by running the uninstall again.
+// Whether a folder is an installation of its own: it holds Vantrel.exe, or
+// (Vantrel.exe lost to a removal killed after its first step, a quarantine,
+// the user) a file that one of its setup copies lists. A download folder
+// holds no setup copy, so nothing there is listed.
+bool isAnInstallation(Platform& os, const std::string& folder) {
+    if (fileExists(os.fs, winpath::join({folder, product::kMainExe}))) return true;
+    const FolderResolution resolved = resolveInstallFolder(os, folder, FolderUse::Removal);
+    if (!resolved.folder) return false;
+    const auto listed = listedFiles(os, *resolved.folder);
+    if (!listed) return false;
+    for (const RelativeName& name : *listed) {
+        auto info = os.fs.stat(resolved.folder->inside(name));
+        if (info && !info->isFolder) return true;
+    }
+    return false;
+}
+
+// The folder of the running program when it is an installation, else the
+// recorded one while anything of it stands: the uninstall.exe of one folder
+// never removes another installation and leaves its own, and a copy of the
+// setup outside every installation (a download), or a removal killed after it
+// took the folder's last listed file, finishes the recorded one.
 std::string installationToRemove(Platform& os, const std::string& self) {
     std::string own = winpath::parent(self);
-    if (!self.empty() && fileExists(os.fs, winpath::join({own, product::kMainExe}))) return own;
+    if (!self.empty() && isAnInstallation(os, own)) return own;
     return recordedInstallation(os);
 }
 
@@ -238,6 +258,25 @@ uint32_t starterOfCopy(const std::string& name) {
     return pid > 0 && pid <= 0xFFFFFFFFLL ? uint32_t(pid) : 0;
 }
 
+// The copy a partial file was being written for: copyFile writes
+// "Vantrel-uninstall-N.exe" as "Vantrel-uninstall-N.exe.new", or
+// ".exe.K.new" while that name is taken, and a starter killed while it copies
+// leaves that file behind. Empty for any other name.
+std::string copyBeingWritten(const std::string& name) {
+    const std::string suffix = kWritingSuffix;
+    if (!name.starts_with(kCopyPrefix) || !name.ends_with(suffix)) return "";
+    std::string base = name.substr(0, name.size() - suffix.size());
+    if (!isTempCopyName(base)) {
+        // NAME.K.new: a number between the copy's name and the suffix.
+        const size_t dot = base.rfind('.');
+        if (dot == std::string::npos || dot + 1 == base.size()) return "";
+        for (char c : std::string_view(base).substr(dot + 1))
+            if (c < '0' || c > '9') return "";
+        base.resize(dot);
+    }
+    return isTempCopyName(base) ? base : "";
+}
+
 }  // namespace
 
 void cleanTempCopies(Platform& os) {
@@ -247,7 +286,7 @@ void cleanTempCopies(Platform& os) {
     if (!entries) return;
     std::vector<std::string> names;
     for (auto& e : *entries)
-        if (isTempCopyName(e.name)) names.push_back(e.name);
+        if (isTempCopyName(e.name) || !copyBeingWritten(e.name).empty()) names.push_back(e.name);
     if (names.empty()) return;
     std::sort(names.begin(), names.end());
     // A copy whose starter still runs is in use: just made and about to be
@@ -256,15 +295,21 @@ void cleanTempCopies(Platform& os) {
     // an earlier process's leftover: this one has made none yet.
     const std::vector<uint32_t> running = os.processes.list();
     const uint32_t me = os.processes.currentId();
-    auto inUse = [&](const std::string& name) {
-        const uint32_t starter = starterOfCopy(name);
+    auto inUse = [&](const std::string& copy) {
+        const uint32_t starter = starterOfCopy(copy);
         return starter != 0 && starter != me && std::find(running.begin(), running.end(), starter) != running.end();
     };
     for (auto& name : names) {
         std::string path = winpath::join({temp, name});
         if (!self.empty() && sameFileName(winpath::clean(path), self)) continue;
-        if (inUse(name)) continue;
-        os.fs.removeOne(path);
+        const std::string written = copyBeingWritten(name);
+        // A partial copy is spared while its starter runs, as the copy is:
+        // that starter may be writing it now.
+        if (inUse(written.empty() ? name : written)) continue;
+        if (written.empty())
+            os.fs.removeOne(path);
+        else
+            removeOwnTemporary(os.fs, path);  // a link at a writing name stays, as the install leaves one
     }
 }
 

@@ -18,6 +18,24 @@ namespace {
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+bool isDeviceName(std::string_view element) {
+    // The name before the first dot, spaces before that dot ignored ("CON .txt").
+    std::string_view base = element.substr(0, element.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    auto upper = [](std::string_view t) {
+        std::string u(t);
+        for (char& c : u)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        return u;
+    };
+    const std::string name = upper(base);
+    if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL") return true;
+    if (name.size() < 4 || (name.substr(0, 3) != "COM" && name.substr(0, 3) != "LPT")) return false;
+    const std::string_view digit = std::string_view(name).substr(3);
+    if (digit.size() == 1) return digit[0] >= '1' && digit[0] <= '9';
+    return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";  // ¹ ² ³ in UTF-8
+}
+
 std::string toBackslashes(std::string s) {
     for (char& c : s)
         if (c == '/') c = '\\';
@@ -30,6 +48,22 @@ bool isShare(std::string_view path) {
 }
 
 }  // namespace
+
+bool hasDeviceNameElement(std::string_view path) {
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = start;
+        while (end < path.size() && !isSeparator(path[end])) ++end;
+        if (end > start && isDeviceName(path.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool hasStreamColon(std::string_view path) {
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i] == ':' && !(i == 1 && isLetter(path[0]))) return true;
+    return false;
+}
 
 // Length of a device prefix \\?\ or \\.\ (either separator), else 0.
 size_t devicePrefixLength(std::string_view p) {

@@ -13,6 +13,14 @@ bool isSeparator(char c);
 // Whether an element ends in a dot or a space: Windows drops those from an
 // ordinary path, so "data." and "data " name "data".
 bool hasElementEndingInDotOrSpace(std::string_view path);
+// Whether an element is a device's name (CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, the digits also as ¹ ² ³), in any case, with or without an
+// extension ("aux.txt"): Windows opens the device for such a name in an
+// ordinary path, never a file or folder.
+bool hasDeviceNameElement(std::string_view path);
+// Whether a colon stands anywhere but right after a leading drive letter:
+// Windows reads "C:\\x:stream" and "C:\\x::$DATA" as a file's stream.
+bool hasStreamColon(std::string_view path);
 // Length of the leading volume: 2 for "D:", the whole \\host\share for a share,
 // the device prefix with its device for \\?\C:, \\?\UNC\host\share, \\.\X; else 0.
 size_t volumeLength(std::string_view path);

@@ -17,7 +17,7 @@ namespace vantrel {
 // Why a road may not use a folder.
 enum class FolderRefusal {
     Unremovable,       // empty, relative or a root: nothing a removal may touch
-    ExtendedFormOnly,  // an element ends in a dot or a space: only \\?\ names it
+    ExtendedFormOnly,  // an element ends in a dot or a space, is a device's name, or a colon names a stream: only \\?\ names it
     TooLong,           // Windows could not start Vantrel.exe or uninstall.exe from it
 };
 

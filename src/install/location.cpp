@@ -34,10 +34,27 @@ bool isNamedOnlyInExtendedForm(const std::string& canonical) {
     // spelling whose element keeps its dot or space (the long name of the
     // part that exists, joined to the rest as typed): Windows reads that as
     // another folder.
-    return winpath::devicePrefixLength(canonical) > 0 || winpath::hasElementEndingInDotOrSpace(canonical);
+    // A device's name (C:\\Apps\\CON, aux.txt) or a stream's spelling
+    // (C:\\Apps\\VT:stream) is the same: in an ordinary path Windows opens the
+    // device or the stream, so the application started from such a folder
+    // would work in another one.
+    return winpath::devicePrefixLength(canonical) > 0 || winpath::hasElementEndingInDotOrSpace(canonical) ||
+           winpath::hasDeviceNameElement(canonical) || winpath::hasStreamColon(canonical);
 }
 
 std::string extendedFormRefusal(const std::string& canonical) {
+    if (winpath::devicePrefixLength(canonical) == 0 && !winpath::hasElementEndingInDotOrSpace(canonical)) {
+        if (winpath::hasStreamColon(canonical))
+            return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (двоеточие в имени Windows читает "
+                          "как поток файла), а из такой папки Windows не запустит Vantrel: укажите папку без "
+                          "двоеточия в имени",
+                          canonical);
+        if (winpath::hasDeviceNameElement(canonical))
+            return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (имя устройства: CON, PRN, AUX, NUL, "
+                          "COM1–COM9, LPT1–LPT9, также с расширением), а из такой папки Windows не запустит Vantrel: "
+                          "укажите папку с другим именем",
+                          canonical);
+    }
     return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (имя оканчивается точкой или пробелом), "
                   "а из такой папки Windows не запустит Vantrel: укажите папку без точки и пробела в конце имени",
                   canonical);

@@ -135,13 +135,23 @@ Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFo
 
 namespace {
 
+// Whether two spellings name one folder: decided by what the folders are
+// (the same folder through another drive letter, a share or a mount point is
+// one), and by the spelling only where either cannot be opened.
+bool sameFolder(Platform& os, const std::string& a, const std::string& b) {
+    if (sameFileName(a, b)) return true;
+    auto first = os.fs.identity(a);
+    auto second = first ? os.fs.identity(b) : std::nullopt;
+    return first && second && *first == *second;
+}
+
 // Whether the registration and the shortcuts go with dir: they belong to the
 // recorded installation, so they go with this folder only, or when the
 // recorded one is gone too; a copied folder or an older installation never
 // takes another installation's entry with it.
 bool ownsRegistration(Platform& os, const InstallFolder& dir) {
     std::string recorded = recordedInstallation(os);
-    return recorded.empty() || sameFileName(canonicalFolder(os, recorded), dir.text());
+    return recorded.empty() || sameFolder(os, canonicalFolder(os, recorded), dir.text());
 }
 
 void unregister(Platform& os) {
@@ -197,7 +207,7 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
         programFileStayed = true;
     }
     removeStaleTemporaries(os.fs, dir, shipped);
-    removeEmptyDirs(os.fs, dir, progress);  // dir itself stays while uninstall.exe does
+    removeEmptyDirs(os.fs, dir, keepData, progress);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
     // A NAME.new the sweep could not take (a link stands there, or a file held
     // open) is named in the report, but no list names it: it keeps nothing of
@@ -250,11 +260,36 @@ std::string namesForReport(std::vector<std::string> names) {
 
 namespace {
 
-void removeEmptyFolders(FileSystem& fs, const std::string& top, RemovalProgress& progress) {
+// Folders of the program in walk order, as collectFolders: a kept user path
+// (data, runtime) is neither collected nor entered, since its empty folders
+// are the user's (a venv's Include, a git clone's refs\heads) and taking
+// them corrupts what the user chose to keep.
+void collectProgramFolders(FileSystem& fs, const InstallFolder& dir, const std::string& rel,
+                           std::vector<std::string>& out) {
+    const std::string folder = rel.empty() ? dir.text() : dir.inside(rel);
+    out.push_back(folder);
+    auto entries = fs.list(folder);
+    if (!entries) return;
+    std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (auto& e : *entries) {
+        if (!e.info.isFolder || e.info.isLink) continue;
+        std::string path = rel.empty() ? e.name : rel + "\\" + e.name;
+        auto name = RelativeName::of(path);
+        // A name no rule can read was never the installation's: left as a kept path is.
+        if (!name || isUserOwned(*name)) continue;
+        collectProgramFolders(fs, dir, path, out);
+    }
+}
+
+void removeEmptyFolders(FileSystem& fs, const std::string& top, RemovalProgress& progress,
+                        const InstallFolder* keptIn = nullptr) {
     auto root = fs.stat(top);
     if (!root || !root->isFolder || root->isLink) return;
     std::vector<std::string> folders;
-    collectFolders(fs, top, folders);
+    if (keptIn)
+        collectProgramFolders(fs, *keptIn, "", folders);
+    else
+        collectFolders(fs, top, folders);
     progress.sweeping(folders.size());
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         fs.removeOne(*it);
@@ -264,8 +299,8 @@ void removeEmptyFolders(FileSystem& fs, const std::string& top, RemovalProgress&
 
 }  // namespace
 
-void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, RemovalProgress& progress) {
-    removeEmptyFolders(fs, dir.text(), progress);
+void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, bool keepData, RemovalProgress& progress) {
+    removeEmptyFolders(fs, dir.text(), progress, keepData ? &dir : nullptr);
 }
 
 void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, std::string_view folder) {

@@ -54,8 +54,10 @@ void finishRemoval(Platform& os, const InstallFolder& dir);
 Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
 // Names for a report: the first five joined with ", ", then "…" when there were more.
 std::string namesForReport(std::vector<std::string> names);
-// Removes every empty folder under dir, dir included, from the bottom up.
-void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, RemovalProgress& progress = silentRemovalProgress());
+// Removes every empty folder under dir, dir included, from the bottom up;
+// with keepData, none at or inside a kept user path (data, runtime): those
+// empty folders are the user's.
+void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, bool keepData, RemovalProgress& progress);
 // The same for one folder inside the installation, that folder included.
 void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, std::string_view folder);
 // Size of dir\data and dir\runtime in units of 2^30 bytes.

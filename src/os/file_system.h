@@ -18,6 +18,15 @@ struct FileInfo {
     uint64_t size = 0;
 };
 
+// What a path is, whatever its spelling: the serial number of its volume and
+// its index on that volume. The same folder through another drive letter
+// (subst), a share or a mount point has one identity.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct FolderEntry {
     std::string name;
     FileInfo info;
@@ -90,6 +99,9 @@ public:
     // The path as the file system names it, short 8.3 aliases expanded to the
     // long names; nullopt when the path does not exist.
     virtual std::optional<std::string> longName(const std::string& path) = 0;
+    // The identity of the file or folder at path (a link at path is followed);
+    // nullopt when it cannot be opened.
+    virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
     // Removes a path with everything under it, read-only files and folders too;
     // a link is removed, never entered.
     // A missing path counts as removed; fails when anything at the path remains.

@@ -106,3 +106,32 @@ test_removal_window_none_for_the_quiet_uninstall() {
   check "the program is removed" gone "$(cpath "$folder")/Vantrel.exe"
   reset_install 'C:\RQ'
 }
+
+# taskkill without /F asks a program's windows to close (WM_CLOSE), as a
+# deployment script or a user at the console may: the removal's window stays
+# open, and the removal goes on to its end.
+window_stays() { ! window_gone "$@"; } # ID SECONDS: still there after that long
+
+test_removal_window_taskkill_without_force_leaves_it_open() {
+  local folder='C:\RT\Vantrel' id image root
+  reset_install 'C:\RT'
+  helpers_in_prefix
+  setup /S --dir "$folder"
+  root=$(cpath "$folder")
+  take_lock                                  # the removal waits for it: its window stays up meanwhile
+  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
+  check "box 2 answered Yes" answer 'Удаление Vantrel' y
+  check "box 3 answered No: the data stays" answer 'Удаление Vantrel' n
+  id=$(wait_window "$removal_title" 20) || { check "the removal's window appears" false; free_lock; return; }
+  image=$(basename "$(temp_copies | head -n 1)")
+  check "the copy's image is known" [ -n "$image" ]
+  "$WINE" taskkill /IM "$image" </dev/null >"$work/taskkill.out" 2>&1
+  check "taskkill posted its close" grep -qi "$image\|close\|sent" "$work/taskkill.out"
+  check "the window stays open" window_stays "$id" 5
+  check "nothing is removed yet" [ -f "$root/Vantrel.exe" ]
+  free_lock
+  check "the removal then goes to its end" wait_until 120 gone "$root/uninstall.exe"
+  check "the outcome box reports it" answer 'Vantrel' Return
+  wait_until 30 no_copies_running
+  reset_install 'C:\RT'
+}

@@ -115,6 +115,31 @@ test_roads_removing_an_older_installation_keeps_the_newer_one_registered() {
   reset_install 'C:\B'
 }
 
+# C:\A and then C:\B installed (B recorded); A then loses Vantrel.exe (a
+# removal killed after its first step, a quarantine): A's uninstall.exe
+# removes A, which still holds what its setup copy lists, and never B.
+test_roads_an_uninstaller_without_its_app_removes_its_own_folder() {
+  reset_install 'C:\A'
+  reset_install 'C:\B'
+  setup /S --dir 'C:\A'
+  setup /S --dir 'C:\B'
+  check "B is recorded" [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\B' ]
+  rm "$(cpath 'C:\A\Vantrel.exe')"
+  quiet_uninstall_from 'C:\A'
+  check "A's removal ends" wait_until 120 gone "$(cpath 'C:\A\uninstall.exe')"
+  check "its copy ends" wait_until 60 no_copies_running
+  check "only the kept settings are left of A" [ "$(cd "$(cpath 'C:\A')" && find . -type f)" = ./config/settings.env ]
+  check "B stays registered" [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\B' ]
+  check "B's Start-menu shortcut stays" [ -n "$(start_menu_link)" ]
+  check "B's files stay" same_tree "$expected" "$(cpath 'C:\B')"
+  check "B's uninstall.exe stays" [ -f "$(cpath 'C:\B\uninstall.exe')" ]
+  quiet_uninstall_from 'C:\B'
+  check "then B is removed" removal_done "$(cpath 'C:\B')"
+  check "with its registration" no_key
+  reset_install 'C:\A'
+  reset_install 'C:\B'
+}
+
 test_roads_a_drive_root_always_gets_the_product_folder() {
   reset_install 'C:\Vantrel'
   mkdir -p "$(cpath 'C:\config')" && printf 'left here\n' > "$(cpath 'C:\config\settings.env')"

@@ -91,3 +91,21 @@ test_uninstall_with_nothing_installed_drops_a_stale_entry() {
   check "box 1 tells a person" answer 'Vantrel' Return
   check "the stale entry is deleted" wait_until 10 no_key
 }
+
+# A starter killed while it copied itself leaves its copy's writing file
+# (Vantrel-uninstall-N.exe.new): the next start of the program removes it
+# like a leftover copy.
+test_uninstall_a_killed_starters_partial_copy_goes_with_the_next_start() {
+  local temp
+  # The user's temporary folder as Windows programs get it (made on first use).
+  temp=$(cpath "$("$WINE" cmd /c 'echo %TEMP%' </dev/null 2>/dev/null | tr -d '\r')")
+  mkdir -p "$temp"
+  head -c 100000 "$build/VantrelSetup.exe" > "$temp/Vantrel-uninstall-999991.exe.new"
+  head -c 100000 "$build/VantrelSetup.exe" > "$temp/Vantrel-uninstall-999992.exe.1.new"
+  echo mine > "$temp/Vantrel-uninstall-notes.txt"
+  setup --uninstall-run --quiet  # any start of the program, here one that removes nothing
+  check "the partial copy goes" gone "$temp/Vantrel-uninstall-999991.exe.new"
+  check "the numbered partial copy goes" gone "$temp/Vantrel-uninstall-999992.exe.1.new"
+  check "another name stays" [ -f "$temp/Vantrel-uninstall-notes.txt" ]
+  rm -f "$temp/Vantrel-uninstall-notes.txt"
+}

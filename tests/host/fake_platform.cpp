@@ -1,6 +1,8 @@
 #include "fake_platform.h"
 
+#include <cctype>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 
 #include <algorithm>
@@ -69,7 +71,37 @@ std::string FakeFileSystem::expand(const std::string& path) {
     return clean;
 }
 
-std::string FakeFileSystem::at(const std::string& path) { return key(expand(path)); }
+std::string FakeFileSystem::onDrive(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (path.size() < 2 || path[1] != ':') return path;
+    auto subst = substs_.find(char(std::toupper(static_cast<unsigned char>(path[0]))));
+    return subst == substs_.end() ? path : std::string(1, subst->second) + path.substr(1);
+}
+
+std::string FakeFileSystem::at(const std::string& path) { return key(expand(onDrive(path))); }
+
+void FakeFileSystem::addSubst(char letter, char target) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    substs_[char(std::toupper(static_cast<unsigned char>(letter)))] = target;
+}
+
+std::optional<FileIdentity> FakeFileSystem::identity(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::string where = at(path);
+    FakeNode* n = node(path);
+    if (n && n->link) {
+        // Opened through the link: the identity of what it points to.
+        auto folder = links_.find(key(n->path));
+        std::string target = !n->fileTarget.empty() ? n->fileTarget : folder != links_.end() ? folder->second : "";
+        if (target.empty()) return std::nullopt;
+        where = at(target);
+        n = node(target);
+    }
+    if (!n) return std::nullopt;
+    // The volume: the drive letter, or the share's \\host\share.
+    std::string volume = where.substr(0, where.size() >= 2 && where[1] == ':' ? 2 : where.find('\\', where.find('\\', 2) + 1));
+    return FileIdentity{std::hash<std::string>{}(volume), uint64_t(reinterpret_cast<uintptr_t>(n->body.get()))};
+}
 
 void FakeFileSystem::addAlias(const std::string& shortPath, const std::string& longPath) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -67,6 +67,9 @@ public:
     // A short 8.3 alias for an existing path, as Windows makes them: every call
     // reaches the long path through it.
     void addAlias(const std::string& shortPath, const std::string& longPath);
+    // A second drive letter for a drive, as subst makes one: every path on
+    // letter reaches the same file on target, spelled with letter.
+    void addSubst(char letter, char target);
 
     std::optional<FileInfo> stat(const std::string& path) override;
     Status makeFolders(const std::string& path) override;
@@ -83,6 +86,8 @@ public:
     using FileSystem::removeAll;
     Status removeAll(const std::string& path, TreeRemovalWatcher* watcher) override;
     std::optional<std::string> longName(const std::string& path) override;
+    // The drive (after any subst) and the file itself, hard links sharing one.
+    std::optional<FileIdentity> identity(const std::string& path) override;
 
     static std::string key(const std::string& path);
     // The install writes on two threads: every call is made whole under this lock.
@@ -93,6 +98,8 @@ private:
     std::map<std::string, FakeNode> nodes_;  // by key(): the clean path as the file system compares it
     std::map<std::string, std::string> aliases_;  // key of the short path -> long path
     std::map<std::string, std::string> links_;    // key of the link path -> its target
+    std::map<char, char> substs_;                 // upper-case drive letter -> the drive it names
+    std::string onDrive(const std::string& path);  // path with a subst letter replaced by its drive's
     std::string at(const std::string& path);      // key() after the aliases are expanded
     std::string expand(const std::string& path);
     bool parentIsFolder(const std::string& path);

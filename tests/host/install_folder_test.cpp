@@ -8,6 +8,7 @@
 
 #include "fake_platform.h"
 #include "install/install_folder.h"
+#include "install/location.h"
 
 namespace vantrel {
 namespace {
@@ -61,6 +62,38 @@ TEST(InstallFolder, EachSpellingComesOutInOneFormOrIsRefused) {
         EXPECT_EQ(r.refusal, c.refusal);
         if (r.folder) EXPECT_EQ(r.canonical, r.folder->text());
     }
+}
+
+// A folder named after a device, or spelled as a stream, is no folder an
+// ordinary path names: Windows opens the device or the stream instead, and
+// the application started from its shortcut would work elsewhere. Every road
+// refuses it as it refuses a trailing dot or space.
+TEST(InstallFolder, DeviceNamesAndStreamsAreRefusedOnEveryRoad) {
+    const char* refused[] = {"C:\\Apps\\CON",       "C:\\Apps\\con",        "C:\\Apps\\Nul",
+                             "C:\\Apps\\PRN\\Vantrel", "C:\\AUX\\Vantrel",     "C:\\Apps\\COM1",
+                             "C:\\Apps\\com9",       "C:\\Apps\\LPT1",       "C:\\Apps\\aux.txt",
+                             "C:\\Apps\\CON.Vantrel\\x", "C:\\Apps\\COM\xC2\xB9",  "C:\\Apps\\VT::$DATA",
+                             "C:\\Apps\\VT:stream",  "C:\\Apps:x\\Vantrel",  "\\\\host\\share\\VT:s"};
+    const char* accepted[] = {"C:\\Apps\\CONSOLE", "C:\\Apps\\COM10",  "C:\\Apps\\COM0x",
+                              "C:\\Apps\\LPT",     "C:\\Apps\\my.con", "C:\\Apps\\NULL\\Vantrel",
+                              "C:\\Apps\\xAUX"};
+    for (FolderUse use : {FolderUse::Install, FolderUse::Removal}) {
+        for (const char* typed : refused) {
+            SCOPED_TRACE(typed);
+            FakeMachine m;
+            FolderResolution r = resolveInstallFolder(m.os, typed, use);
+            EXPECT_FALSE(r.folder);
+            EXPECT_EQ(r.refusal, FolderRefusal::ExtendedFormOnly);
+            EXPECT_NE(extendedFormRefusal(r.canonical).find("только с префиксом"), std::string::npos);
+        }
+        for (const char* typed : accepted) {
+            SCOPED_TRACE(typed);
+            FakeMachine m;
+            EXPECT_EQ(testing::folderText(resolveInstallFolder(m.os, typed, use).folder), std::string(typed));
+        }
+    }
+    EXPECT_NE(extendedFormRefusal("C:\\Apps\\CON").find("имя устройства"), std::string::npos);
+    EXPECT_NE(extendedFormRefusal("C:\\Apps\\VT:s").find("поток"), std::string::npos);
 }
 
 TEST(InstallFolder, APathInsideIsTheFolderAndTheNameJoinedOnce) {

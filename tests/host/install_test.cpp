@@ -274,7 +274,8 @@ TEST(SilentInstall, ATrailingDotOrSpaceNeverInstallsAmongTheUsersFiles) {
 // recorded, Windows would read it as another folder and the registered
 // uninstaller could never start. Refused before anything is written.
 TEST(SilentInstall, AFolderOnlyTheExtendedFormNamesIsRefused) {
-    for (const char* typed : {"\\\\?\\C:\\X\\Vantrel.", "\\\\?\\C:\\X. \\Vantrel", "\\\\?\\C:\\X \\Vantrel"}) {
+    for (const char* typed : {"\\\\?\\C:\\X\\Vantrel.", "\\\\?\\C:\\X. \\Vantrel", "\\\\?\\C:\\X \\Vantrel",
+                              "C:\\X\\CON", "C:\\X\\aux.txt", "C:\\X\\COM1", "C:\\X\\VT::$DATA", "C:\\X\\VT:stream"}) {
         SCOPED_TRACE(typed);
         FakeMachine m;
         auto r = runSilent(m, {"/S", "--dir", typed});

@@ -107,9 +107,9 @@ TEST(Uninstall, KeepsTheUserDataOnRequest) {
     EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), true));
     EXPECT_EQ(m.fs.tree("C:\\V"),
               (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env", "C:\\V\\data", "C:\\V\\data\\chats",
-                     "C:\\V\\data\\chats\\c.db", "C:\\V\\runtime", "C:\\V\\runtime\\python",
-                     "C:\\V\\runtime\\python\\python.exe"}))
-        << "empty folders inside data are swept too";
+                     "C:\\V\\data\\chats\\c.db", "C:\\V\\data\\empty", "C:\\V\\data\\empty\\deeper",
+                     "C:\\V\\runtime", "C:\\V\\runtime\\python", "C:\\V\\runtime\\python\\python.exe"}))
+        << "the empty folders inside the kept data are the user's";
 }
 
 TEST(Uninstall, KeepingDataKeepsFilesWhateverTheArchiveCallsThem) {
@@ -316,14 +316,140 @@ TEST(RemoveEmptyDirs, SweepsFromTheBottomUpAndNeverEntersLinks) {
     m.fs.addFolder("C:\\V\\z");
     m.fs.addFile("C:\\Outside\\precious.txt", "x");
     m.fs.addLink("C:\\V\\link-to-outside");
-    removeEmptyDirs(m.fs, m.folder("C:\\V"));
+    removeEmptyDirs(m.fs, m.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\link-to-outside"}));
     EXPECT_TRUE(m.fs.exists("C:\\Outside\\precious.txt"));
 
     FakeMachine n;
     n.fs.addFolder("C:\\V\\only\\empty\\folders");
-    removeEmptyDirs(n.fs, n.folder("C:\\V"));
+    removeEmptyDirs(n.fs, n.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_FALSE(n.fs.exists("C:\\V")) << "the folder itself goes last";
+}
+
+// Keeping the data keeps it folder for folder: an empty folder inside a kept
+// user path (a venv's Include, a model folder not yet filled, a git clone's
+// refs, without which git no longer takes the clone for a repository) is the
+// user's. The sweep takes the program's empty folders only.
+TEST(Uninstall, KeepingTheDataKeepsItsEmptyFolders) {
+    struct Case {
+        const char* folder;
+        bool staysWhenKept;
+    };
+    const Case cases[] = {
+        {"runtime\\venv\\Include", true},
+        {"runtime\\repo\\.git\\refs\\heads", true},
+        {"runtime\\repo\\.git\\refs\\tags", true},
+        {"runtime\\repo\\.git\\objects\\pack", true},
+        {"data\\models\\checkpoints", true},
+        {"config\\empty", false},        // beside the user's settings.env, but the program's
+        {"openwebui\\tools", false},     // a folder the payload made
+        {"database\\cache", false},      // only spelled like data
+        {"runtime-old\\x", false},       // only spelled like runtime
+    };
+    for (bool keepData : {true, false}) {
+        SCOPED_TRACE(keepData ? "keeping data" : "removing data");
+        Installed m;
+        for (const Case& c : cases) m.fs.addFolder(std::string("C:\\V\\") + c.folder);
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), keepData));
+        for (const Case& c : cases)
+            EXPECT_EQ(m.fs.exists(std::string("C:\\V\\") + c.folder), keepData && c.staysWhenKept) << c.folder;
+        EXPECT_EQ(m.fs.exists("C:\\V\\data\\empty\\deeper"), keepData);
+        EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+    }
+    // The kept folders themselves stay too, empty or not.
+    FakeMachine m;
+    m.fs.addFile("C:\\V\\Vantrel.exe", "e");
+    m.fs.addFolder("C:\\V\\data");
+    m.fs.addFolder("C:\\V\\runtime");
+    m.fs.addFolder("C:\\V\\lib\\empty");
+    EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), true));
+    EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\data", "C:\\V\\runtime"}));
+}
+
+// Whether the registration is this installation's is decided by what the
+// folders are: the one folder through a second drive letter (subst) is the
+// recorded installation, however either is spelled; a copy of it is not.
+TEST(Uninstall, TheRegistrationGoesWithTheFolderHoweverItIsSpelled) {
+    struct Case {
+        const char* recorded;
+        const char* removed;
+        bool unregisters;
+    };
+    const Case cases[] = {
+        {"C:\\V", "Y:\\V", true},
+        {"Y:\\v\\", "C:\\V", true},
+        {"C:\\V", "C:\\V", true},
+        {"C:\\V", "C:\\Copy", false},
+        {"Y:\\V", "C:\\Copy", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.recorded) + " removed as " + c.removed);
+        Installed m;
+        m.fs.addSubst('Y', 'C');
+        m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, c.recorded};
+        for (const char* name : {"Vantrel.exe", "README.md", "uninstall.exe"}) m.fs.addFile(std::string("C:\\Copy\\") + name, "x");
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder(c.removed), true));
+        EXPECT_FALSE(m.fs.exists(std::string(c.removed) + "\\Vantrel.exe"));
+        EXPECT_EQ(m.registry.find(product::kUninstallKey) == nullptr, c.unregisters);
+        EXPECT_EQ(!m.fs.exists(m.startMenu), c.unregisters);
+    }
+}
+
+// Only uninstall.exe, uninstall.exe.new, .old and their numbered forms are
+// setup copies: a user's uninstall.exe.backup.old or uninstall.exe.x.new is
+// theirs, and no removal takes it for a list and deletes it.
+TEST(Uninstall, ANameOnlyLikeASetupCopyIsTheUsers) {
+    const char* users[] = {"uninstall.exe.backup.old", "uninstall.exe.x.new", "uninstall.exe.1.2.old",
+                           "uninstall.exe.-1.new", "uninstall.exe..old"};
+    for (bool keepData : {true, false}) {
+        SCOPED_TRACE(keepData ? "keeping data" : "removing data");
+        Installed m;
+        for (const char* name : users) m.fs.addFile(std::string("C:\\V\\") + name, std::string("mine: ") + name);
+        EXPECT_FALSE(uninstall(m.os, examplePayload(), m.folder("C:\\V"), keepData));
+        for (const char* name : users) EXPECT_EQ(m.fs.read(std::string("C:\\V\\") + name), std::string("mine: ") + name);
+        EXPECT_FALSE(m.fs.exists("C:\\V\\uninstall.exe"));
+        EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr) << "the user's files keep nothing of the installation";
+    }
+}
+
+// A default the user's data holds (config\\settings.env, shipped as well)
+// that stays when the data was to go: the installation stays findable, its
+// registration and uninstall.exe kept, so that the next run finishes it.
+TEST(Uninstall, AHeldDefaultKeepsTheInstallationForTheRerun) {
+    auto payload = ZipBuilder()
+                       .add("Vantrel.exe", "e")
+                       .add("README.md", "r")
+                       .add("VERSION", "1")
+                       .add("config\\catalog.json", "{}")
+                       .add("config\\settings.env", "default")
+                       .build();
+    Installed m;
+    m.fs.node("C:\\V\\config\\settings.env")->locked = true;
+    auto err = uninstall(m.os, payload, m.folder("C:\\V"), false);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->text, "не удалось удалить: config\\settings.env");
+    EXPECT_TRUE(m.fs.exists("C:\\V\\uninstall.exe"));
+    EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr);
+    EXPECT_TRUE(m.fs.exists(m.startMenu));
+    m.fs.node("C:\\V\\config\\settings.env")->locked = false;
+    EXPECT_FALSE(uninstall(m.os, payload, m.folder("C:\\V"), false));
+    EXPECT_FALSE(m.fs.exists("C:\\V"));
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
+}
+
+// A user's config\\settings.env.new beside a kept settings.env is the
+// user's file, however it is named: no program file is left, and the
+// removal that keeps the data completes.
+TEST(Uninstall, AUsersWritingNameBesideTheirSettingsIsNoProgramFile) {
+    const std::vector<RelativeName> shipped = archiveFiles(
+        ZipBuilder().add("Vantrel.exe", "e").add("config\\settings.env", "default").add("README.md", "r").build());
+    Installed m;
+    m.fs.addFile("C:\\V\\config\\settings.env.new", "my draft");
+    m.fs.addFile("C:\\V\\config\\custom_models.json.new", "my draft");
+    EXPECT_FALSE(uninstall(m.os, shipped, m.folder("C:\\V"), true));
+    EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env.new"), "my draft");
+    EXPECT_EQ(programFilesLeft(m.fs, m.folder("C:\\V"), true, {shipped}), std::vector<std::string>{});
+    EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
 }
 
 TEST(DataSize, CountsDataAndRuntimeInGiB) {

@@ -7,6 +7,7 @@
 #include "core/winpath.h"
 #include "fake_platform.h"
 #include "install/product.h"
+#include "setup_builds.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -145,6 +146,62 @@ TEST(UninstallStart, AHalfRemovedInstallationIsStillFound) {
         ASSERT_EQ(m.processes.log.size(), 1u);
         EXPECT_NE(m.processes.log[0].find("--dir C:\\Apps\\Vantrel "), std::string::npos) << m.processes.log[0];
         EXPECT_NE(m.registry.find(product::kUninstallKey), nullptr);
+    }
+}
+
+// The starter's choice of the installation. C:\\A and C:\\B were both
+// installed, C:\\B last (the registered one); an uninstall.exe removes its own
+// folder while that folder holds Vantrel.exe or a file one of its setup
+// copies lists, and only a copy outside every installation (a download) or a
+// folder with nothing listed left removes the registered one.
+TEST(UninstallStart, ChoosesTheInstallationItStandsIn) {
+    const testing::SetupBuild release{"setup 1.0", {{"Vantrel.exe", "e"}, {"README.md", "r"}, {"lib\\core.dll", "d"}}};
+    enum class Own { WithApp, ListedFilesOnly, SetAsideListsOnly, NothingListed, Download };
+    struct Case {
+        const char* what;
+        Own own;
+        bool registered;
+        const char* removes;  // nullptr: box 1, nothing found
+    };
+    const Case cases[] = {
+        {"own folder with Vantrel.exe", Own::WithApp, true, "C:\\A"},
+        {"own folder without Vantrel.exe, with listed files", Own::ListedFilesOnly, true, "C:\\A"},
+        {"own folder whose set-aside copy lists what stands", Own::SetAsideListsOnly, true, "C:\\A"},
+        {"own folder with nothing listed left", Own::NothingListed, true, "C:\\B"},
+        {"a download folder", Own::Download, true, "C:\\B"},
+        {"own folder with listed files, nothing registered", Own::ListedFilesOnly, false, "C:\\A"},
+        {"a download folder, nothing registered", Own::Download, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        testing::registerSetup(m, release);
+        m.registry.keys.clear();
+        if (c.registered) {
+            for (const char* name : {"Vantrel.exe", "README.md", "lib\\core.dll"}) m.fs.addFile(std::string("C:\\B\\") + name, "x");
+            m.fs.addFile("C:\\B\\uninstall.exe", release.name);
+            m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\B"};
+        }
+        m.self.exe = c.own == Own::Download ? "C:\\Users\\u\\Downloads\\VantrelSetup.exe" : "C:\\A\\uninstall.exe";
+        m.fs.addFile(m.self.exe, c.own == Own::SetAsideListsOnly ? "damaged" : release.name);
+        // A user's file of a listed name beside a download lists nothing: no setup copy stands there.
+        m.fs.addFile("C:\\Users\\u\\Downloads\\README.md", "mine");
+        m.fs.addFile("C:\\A\\notes.txt", "mine");
+        if (c.own == Own::WithApp) m.fs.addFile("C:\\A\\Vantrel.exe", "e");
+        if (c.own == Own::ListedFilesOnly || c.own == Own::SetAsideListsOnly) m.fs.addFile("C:\\A\\lib\\core.dll", "d");
+        if (c.own == Own::SetAsideListsOnly) m.fs.addFile("C:\\A\\uninstall.exe.old", release.name);
+        const UninstallOutcome outcome = uninstallStart(m.os, m.boxes, {"--uninstall", "--quiet"});
+        if (!c.removes) {
+            // Nothing found: done, and a quiet run shows no box about it.
+            EXPECT_EQ(outcome.exitStatus(), 0);
+            EXPECT_TRUE(m.boxes.shown.empty()) << m.boxes.shown[0].text;
+            EXPECT_TRUE(m.processes.log.empty());
+            continue;
+        }
+        EXPECT_TRUE(m.boxes.shown.empty()) << m.boxes.shown[0].text;
+        ASSERT_EQ(m.processes.log.size(), 1u);
+        EXPECT_NE(m.processes.log[0].find(std::string("--dir ") + c.removes + " "), std::string::npos)
+            << m.processes.log[0];
     }
 }
 
@@ -505,6 +562,51 @@ TEST(CleanTempCopies, SparesACopyWhoseStarterStillRuns) {
     std::vector<std::string> left;
     for (auto& p : m.fs.tree(temp)) left.push_back(p.substr(temp.size() + 1));
     EXPECT_EQ(left, (std::vector<std::string>{"Vantrel-uninstall-40.exe"}));
+}
+
+// A starter killed while it copies itself leaves the copy's writing file
+// (copyFile writes NAME.new, NAME.K.new while that is taken): it goes like a
+// leftover copy, and is spared like one while its starter still runs.
+TEST(CleanTempCopies, TakesAKilledStartersPartialCopyAndSparesARunningOnes) {
+    Machine m;
+    const std::string temp = m.self.temp;
+    for (const char* name : {"Vantrel-uninstall-1.exe.new", "Vantrel-uninstall-2.exe.3.new", "Vantrel-uninstall-40.exe.new",
+                             "Vantrel-uninstall-41.exe.1.new", "Vantrel-uninstall-5.exe.x.new", "Vantrel-uninstall-6.exe.bak.new",
+                             "Vantrel-uninstall-7.exe.NEW", "Other-uninstall-8.exe.new", "Vantrel-uninstall-.exe.new"})
+        m.fs.addFile(temp + "\\" + name, "partial");
+    m.fs.addFileLink(temp + "\\Vantrel-uninstall-9.exe.new", "C:\\Users\\u\\Documents\\mine.txt");
+    m.fs.addFile("C:\\Users\\u\\Documents\\mine.txt", "mine");
+    m.processes.self = 1;
+    m.processes.running = {{1, "C:\\V\\uninstall.exe"}, {40, "C:\\V\\uninstall.exe"}, {41, "C:\\V\\uninstall.exe"}};
+    cleanTempCopies(m.os);
+    std::vector<std::string> left;
+    for (auto& p : m.fs.tree(temp)) left.push_back(p.substr(temp.size() + 1));
+    EXPECT_EQ(left, (std::vector<std::string>{"Other-uninstall-8.exe.new", "Vantrel-uninstall-40.exe.new", "Vantrel-uninstall-41.exe.1.new",
+                                              "Vantrel-uninstall-5.exe.x.new", "Vantrel-uninstall-6.exe.bak.new",
+                                              "Vantrel-uninstall-7.exe.NEW", "Vantrel-uninstall-9.exe.new"}));
+    EXPECT_EQ(m.fs.read("C:\\Users\\u\\Documents\\mine.txt"), "mine") << "never through a link";
+}
+
+// A removal by an older release's copy over a newer installation: what is
+// left is judged against every list the folder holds, not the copy's own.
+// 2.0's interrupted write of lib\\new2.dll, held open, stays: the final box
+// names it instead of saying "удалена".
+TEST(UninstallRun, WhatStaysIsJudgedAgainstTheInstalledReleaseToo) {
+    const testing::SetupBuild newer{"setup 2.0", {{"Vantrel.exe", "e2"}, {"README.md", "r"}, {"lib\\new2.dll", "n"}}};
+    const std::string own = testing::zipOf({{"Vantrel.exe", "e1"}, {"README.md", "r"}});
+    FakeMachine m;
+    ScriptedBoxes boxes;
+    testing::registerSetup(m, newer);
+    for (const auto& [name, data] : newer.files) m.fs.addFile("C:\\V\\" + name, data);
+    m.fs.addFile("C:\\V\\uninstall.exe", newer.name);
+    m.fs.addFile("C:\\V\\lib\\new2.dll.new", "partial");
+    m.fs.node("C:\\V\\lib\\new2.dll.new")->locked = true;
+    m.registry.keys[caseFold(product::kUninstallKey)]["InstallLocation"] = {true, "C:\\V"};
+    uninstallRun(m.os, boxes, testing::bytesOf(own), {"--uninstall-run", "--dir", "C:\\V", "--keep", "true"});
+    EXPECT_FALSE(m.fs.exists("C:\\V\\lib\\new2.dll"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("остались её файлы: lib\\new2.dll.new"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].text.find("Vantrel удалена"), std::string::npos) << boxes.shown[0].text;
 }
 
 }  // namespace

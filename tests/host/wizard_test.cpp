@@ -178,6 +178,15 @@ TEST(BeginInstall, RefusesAFolderOnlyTheExtendedFormNames) {
     EXPECT_TRUE(boxes.shown[0].first.starts_with("Папку \\\\?\\C:\\X\\Vantrel. можно назвать только")) << boxes.shown[0].first;
     EXPECT_EQ(boxes.shown[0].second, 48u);
     EXPECT_FALSE(m.fs.exists("C:\\X"));
+    for (const char* typed : {"C:\\X\\CON", "C:\\X\\lpt1.log", "C:\\X\\VT:stream"}) {
+        SCOPED_TRACE(typed);
+        ScriptedBoxes more;
+        EXPECT_FALSE(beginInstall(m.os, more, typed, false));
+        ASSERT_EQ(more.shown.size(), 1u);
+        EXPECT_TRUE(more.shown[0].first.starts_with(std::string("Папку ") + typed + " можно назвать только"))
+            << more.shown[0].first;
+        EXPECT_FALSE(m.fs.exists("C:\\X"));
+    }
 }
 
 TEST(BeginInstall, InstallsIntoTheFolderAsWindowsNamesIt) {

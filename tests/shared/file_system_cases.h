@@ -538,6 +538,33 @@ TYPED_TEST_P(FileSystemCases, ALinkWhoseTargetIsAwayStillStands) {
     EXPECT_FALSE(this->fs.stat(link));
 }
 
+// Whether a removal's folder is the recorded installation is decided by
+// what the folders are: one folder under any spelling (case, a trailing
+// separator, an 8.3 alias) has one identity, a file's hard link shares it,
+// another folder has its own, and a missing path has none.
+TYPED_TEST_P(FileSystemCases, IdentityNamesWhatAPathIsNotHowItIsSpelled) {
+    ASSERT_FALSE(this->fs.makeFolders(this->at("Installed Folder\\lib")));
+    ASSERT_FALSE(this->fs.makeFolders(this->at("Copy")));
+    this->write(this->at("Installed Folder\\lib\\core.dll"), "x");
+    auto folder = this->fs.identity(this->at("Installed Folder"));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(this->fs.identity(this->at("INSTALLED FOLDER")), folder);
+    EXPECT_EQ(this->fs.identity(this->at("Installed Folder\\")), folder);
+    EXPECT_NE(this->fs.identity(this->at("Copy")), folder);
+    EXPECT_NE(this->fs.identity(this->at("Installed Folder\\lib")), folder);
+    EXPECT_FALSE(this->fs.identity(this->at("missing")));
+    {
+        auto held = this->side.hold(this->at("Installed Folder\\lib\\core.dll"));
+        EXPECT_EQ(this->fs.identity(this->at("Installed Folder")), folder) << "a file held inside changes nothing";
+    }
+    std::string whyNot;
+    if (auto alias = this->side.shortAlias(this->at("Installed Folder"), whyNot))
+        EXPECT_EQ(this->fs.identity(*alias), folder) << *alias;
+    if (!this->side.hardLink(this->at("second-name.dll"), this->at("Installed Folder\\lib\\core.dll"), whyNot))
+        GTEST_SKIP() << whyNot;
+    EXPECT_EQ(this->fs.identity(this->at("second-name.dll")), this->fs.identity(this->at("Installed Folder\\lib\\core.dll")));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnExistingOne,
                             CreateRefusesAMissingFolderAFolderAndAReadOnlyFile, MoveOntoReplacesAnExistingFileWhole,
                             CreateNewAndMoveOntoFreeNeverTouchWhatIsThere,
@@ -549,6 +576,7 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnEx
                             AFileHeldWithoutSharingCannotBeReplacedOrRemoved, ALinkIsReportedAndRemovedNeverFollowed,
                             LongNameExpandsAShortAlias, MakeFoldersMakesEveryMissingParent,
                             ListGivesNamesAsCreatedWithKindAndSize, AHardLinkIsAnotherNameOfOneFile,
-                            ALinkToAFileIsSeenAsItself, ALinkWhoseTargetIsAwayStillStands);
+                            ALinkToAFileIsSeenAsItself, ALinkWhoseTargetIsAwayStillStands,
+                            IdentityNamesWhatAPathIsNotHowItIsSpelled);
 
 }  // namespace vantrel::cases

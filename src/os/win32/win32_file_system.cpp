@@ -310,4 +310,17 @@ std::optional<std::string> Win32FileSystem::longName(const std::string& path) {
     return winpath::ordinaryPath(narrow(out.data(), n));
 }
 
+std::optional<FileIdentity> Win32FileSystem::identity(const std::string& path) {
+    // No access asked beyond the attributes, every sharing mode allowed: a
+    // folder held open elsewhere is still looked at. Folders open only with
+    // backup semantics.
+    FileHandle h(::CreateFileW(systemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber, uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+}
+
 }  // namespace vantrel::win32

@@ -18,6 +18,7 @@ public:
     using FileSystem::removeAll;
     Status removeAll(const std::string& path, TreeRemovalWatcher* watcher) override;
     std::optional<std::string> longName(const std::string& path) override;
+    std::optional<FileIdentity> identity(const std::string& path) override;
 };
 
 }  // namespace vantrel::win32
