@@ -117,27 +117,29 @@ Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t 
                        RemovalProgress& progress) {
     removal.ran = true;
     removal.refused = !folder;
-    if (!removal.refused) {
-        const InstallFolder& dir = *folder;
-        const Starter where = starterIn(os, starter, dir);
-        // Decided only now that the lock is held: an install this copy waited for
-        // may have put another release in place than the one it was copied from.
-        const std::vector<RelativeName> own = archiveFiles(payload);
-        const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
-        removal.err = uninstall(os, shipped, dir, keep, progress, where);
-        if (!removal.err) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
-        if (where == Starter::InInstallation)
-            std::erase_if(removal.left, [](const std::string& rel) { return setupCopyKind(rel).has_value(); });
-        const UninstallOutcome outcome = outcomeOf(removal, typed, folder);
-        os.self.answerAndClose(outcome.report());
-        if (where == Starter::InInstallation && outcome.exitStatus() == 0) {
-            os.processes.waitForExit(starter, kStarterWaitMs);
-            finishRemoval(os, dir);
-        }
-        return removal.err;
+    if (removal.refused) {
+        os.self.answerAndClose(outcomeOf(removal, typed, folder).report());
+        return std::nullopt;
     }
-    os.self.answerAndClose(outcomeOf(removal, typed, folder).report());
-    return std::nullopt;
+    const InstallFolder& dir = *folder;
+    const Starter where = starterIn(os, starter, dir);
+    // Decided only now that the lock is held: an install this copy waited for
+    // may have put another release in place than the one it was copied from.
+    const std::vector<RelativeName> own = archiveFiles(payload);
+    const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
+    removal.err = uninstall(os, shipped, dir, keep, progress, where);
+    // Walked once the removal is done, so over what little stays.
+    if (!removal.err) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
+    // Whatever setup copy stays without an error is the starter's, which goes below.
+    if (where == Starter::InInstallation)
+        std::erase_if(removal.left, [](const std::string& rel) { return setupCopyKind(rel).has_value(); });
+    const UninstallOutcome outcome = outcomeOf(removal, typed, folder);
+    os.self.answerAndClose(outcome.report());
+    if (where == Starter::InInstallation && outcome.exitStatus() == 0) {
+        os.processes.waitForExit(starter, kStarterWaitMs);
+        finishRemoval(os, dir);
+    }
+    return removal.err;
 }
 
 void reportRemoval(Platform& os, MessageBoxes& boxes, const Removal& removal, const InstallFolder& dir, bool keep) {
