@@ -95,7 +95,7 @@ test_one_at_a_time_a_killed_lock_holder_is_taken_over() {
   reset_install 'C:\TakenOver'
 }
 
-test_one_at_a_time_the_quiet_uninstall_returns_only_once_its_removal_holds_the_lock() {
+test_one_at_a_time_the_quiet_uninstall_returns_only_once_its_removal_is_done() {
   local folder='C:\Hand\Vantrel' holder winpid
   reset_install 'C:\Hand'
   helpers_in_prefix
