@@ -137,6 +137,12 @@ class Report:
             print(f"    {name:<19} {figures} {counts}   {listed}")
         if failed:
             print(f"    failed runs, left out of the medians: {', '.join(failed)}")
+        if phase == "uninstall":
+            # A tool that runs the command believes it the moment it returns.
+            returned = {name: [run.returned for run in runs if run.ok and run.returned is not None]
+                        for name, runs in self.times[kind][phase].items()}
+            print("    until the command returned (gross median): " + ", ".join(
+                f"{name} {statistics.median(values):.3f} s" for name, values in returned.items() if values))
         return net
 
     def sizes(self, kind):

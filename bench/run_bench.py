@@ -45,6 +45,7 @@ class Run:
     counts: dict = None
     failure: str = None
     ended: bool = True
+    returned: float = None  # seconds until the command itself returned (an uninstall's may be sooner)
 
     @property
     def ok(self):
@@ -132,6 +133,7 @@ def timed(cmd, out=None, before=None, sample=False, inputs=(), removal=None, lim
             sampler.start()
         if not exited(proc, limit):
             failure = f"it has not ended after {limit} s"
+        returned = time.perf_counter() - begin
         while removal and not failure:
             copies = {pid for pid in copies if alive(pid)} or watch.find(removal.mark)
             if not copies and removal_done(removal.layout):
@@ -153,7 +155,7 @@ def timed(cmd, out=None, before=None, sample=False, inputs=(), removal=None, lim
         if proc.returncode != 0:
             err.seek(0)
             return Run(failure=f"{who}: exit status {proc.returncode}\n{err.read().decode(errors='replace')}"), after
-    return Run(elapsed, peak, count(before or {}, after) if out else None), after
+    return Run(elapsed, peak, count(before or {}, after) if out else None, returned=returned), after
 
 
 def fresh(path):
