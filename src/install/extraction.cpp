@@ -129,7 +129,7 @@ Status refuseEntryClash(std::span<const uint8_t> payload) {
 }
 
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
-                            const ProgressFunc& progress) {
+                            const ProgressFunc& progress, const PreviousEntries* previous) {
     ExtractionResult result;
     const auto& entries = archive.entries();
     const int64_t total = static_cast<int64_t>(entries.size());
@@ -181,7 +181,14 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const Insta
         job.rel = shownName(name);
         job.dst = dst;
         job.size = entry.size;
-        job.plan = planWrite(userOwned, target.standing(winpath::lastElement(dst)), entry.size);
+        const std::optional<FileInfo> standing = target.standing(winpath::lastElement(dst));
+        job.plan = planWrite(userOwned, standing, entry.size);
+        job.plan.lastWriteTime = entry.lastWriteTime;
+        // Not for a name an earlier entry's writing name may have taken
+        // meanwhile: the listing is from before that write.
+        if (!userOwned && !followsEarlier[i] && standing && previous &&
+            unchangedByListing(*standing, entry, previous->find(name)))
+            job.plan.leaveAlone = true;
         // A name clashing with an earlier entry's writing name keeps the road
         // through NAME.new, and with it the outcome of one file at a time.
         if (followsEarlier[i] && job.plan.mode == WriteMode::Fresh) job.plan.mode = WriteMode::Replace;

@@ -5,6 +5,7 @@
 #include "install/dropped_files.h"
 #include "install/incoming_setup.h"
 #include "install/location.h"
+#include "install/previous_entries.h"
 #include "install/product.h"
 #include "install/removal.h"
 #include "install/setup_copies.h"
@@ -70,10 +71,13 @@ Status install(Platform& os, std::span<const uint8_t> payload, const InstallFold
     if (shapes.obstacle) return shapes.obstacle;
     if (previous) removeDroppedFiles(os, dir, *previous, files);
     for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
+    // What the releases in place gave each file, for the files the listing
+    // alone shows unchanged; read before this release's copy joins them.
+    const PreviousEntries previousEntries = PreviousEntries::read(os, dir);
     // This release's list goes into the folder before its first file does.
     auto incoming = IncomingSetup::write(os, dir);
     if (!incoming) return withContext(product::kUninstallerName, incoming.error());
-    ExtractionResult extraction = extractAll(os, *archive, dir, progress);
+    ExtractionResult extraction = extractAll(os, *archive, dir, progress, &previousEntries);
     if (extraction.error) return extraction.error;
     if (auto err = incoming->commit(os.fs)) return withContext(product::kUninstallerName, *err);
     removeSupersededCopies(os.fs, dir);
