@@ -25,6 +25,24 @@ Status probeWriteAccess(FileSystem& fs, const InstallFolder& dir) {
     return std::nullopt;
 }
 
+// Brings the folder into this release's shape before its first file is
+// written: the files previous releases shipped and this one does not go, and
+// so do folders that become files. The lists it reads are freed again before
+// the extraction, which holds its own per-entry state.
+Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& archive) {
+    const std::vector<RelativeName> files = payloadFiles(archive);
+    // Read before anything is written: every setup this folder holds lists
+    // what may stand there now, an interrupted install's copy and copies set
+    // aside included, and a file one of them shipped may stand where this
+    // release has a folder, or the other way round.
+    const auto previous = listedFiles(os, dir);
+    ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
+    if (shapes.obstacle) return shapes.obstacle;
+    if (previous) removeDroppedFiles(os, dir, *previous, files);
+    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
+    return std::nullopt;
+}
+
 }  // namespace
 
 UninstallValues uninstallValues(const InstallFolder& dir, const std::string& date, uint64_t bytesWritten) {
@@ -61,23 +79,14 @@ Status install(Platform& os, std::span<const uint8_t> payload, const InstallFold
 
     auto archive = ZipArchive::open(payload);
     if (!archive) return withContext("установщик повреждён", archive.error());
-    const std::vector<RelativeName> files = payloadFiles(*archive);
-    // Read before anything is written: every setup this folder holds lists
-    // what may stand there now, an interrupted install's copy and copies set
-    // aside included, and a file one of them shipped may stand where this
-    // release has a folder, or the other way round.
-    const auto previous = listedFiles(os, dir);
-    ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
-    if (shapes.obstacle) return shapes.obstacle;
-    if (previous) removeDroppedFiles(os, dir, *previous, files);
-    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
+    if (auto err = prepareFolder(os, dir, *archive)) return err;
     // What the releases in place gave each file, for the files the listing
     // alone shows unchanged; read before this release's copy joins them.
-    const PreviousEntries previousEntries = PreviousEntries::read(os, dir);
+    const PreviousEntries previous = PreviousEntries::read(os, dir);
     // This release's list goes into the folder before its first file does.
     auto incoming = IncomingSetup::write(os, dir);
     if (!incoming) return withContext(product::kUninstallerName, incoming.error());
-    ExtractionResult extraction = extractAll(os, *archive, dir, progress, &previousEntries);
+    ExtractionResult extraction = extractAll(os, *archive, dir, progress, &previous);
     if (extraction.error) return extraction.error;
     if (auto err = incoming->commit(os.fs)) return withContext(product::kUninstallerName, *err);
     removeSupersededCopies(os.fs, dir);
