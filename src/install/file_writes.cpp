@@ -153,7 +153,6 @@ bool unchangedByListing(const FileInfo& standing, const ZipEntry& entry, const s
 }
 
 Result<WrittenFile> prepareFile(FileSystem& fs, const std::string& dst, const WritePlan& plan, const FillFunc& fill) {
-    if (plan.leaveAlone) return WrittenFile{nullptr, "", plan.mode};
     if (plan.compareFirst && holdsContent(fs, dst, fill)) return WrittenFile{nullptr, "", plan.mode};
     const uint64_t time = plan.lastWriteTime;
     switch (plan.mode) {

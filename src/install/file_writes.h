@@ -55,10 +55,6 @@ struct WritePlan {
     // The file standing at NAME is read-only, which Windows refuses to
     // replace: the attribute is cleared just before the move.
     bool clearReadOnly = false;
-    // The folder's listing alone shows the file standing at NAME to be the
-    // one the previous release wrote, with the entry's bytes (unchangedByListing):
-    // it is left alone without being opened.
-    bool leaveAlone = false;
     // The last-write time the written file is given (FILETIME units, UTC:
     // the entry's), so that a later update can recognise it in the listing;
     // 0 leaves the time of the write.

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <mutex>
 
 #include "fake_platform.h"
+#include "install/extraction.h"
 #include "install/install.h"
+#include "install/previous_entries.h"
 #include "setup_builds.h"
 
 namespace vantrel {
@@ -171,6 +174,30 @@ TEST(UpdateByListing, TheDecisionAsATable) {
         EXPECT_EQ(m.fs.node(c.path)->body != body, c.replaced) << "a file written anew stands there";
         EXPECT_EQ(m.fs.read(kDir + "\\Vantrel.exe"), "exe-2");
     }
+}
+
+// A file left alone on the listing goes to no writer thread, yet counts as
+// every file in place does, and its progress report comes in entry order.
+TEST(UpdateByListing, AFileLeftAloneOnTheListingIsCountedAndReportedInOrder) {
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kR1));
+    const std::string zip = zipOf(kR2);
+    auto archive = ZipArchive::open(testing::bytesOf(zip));
+    ASSERT_TRUE(archive);
+    const PreviousEntries previous = PreviousEntries::read(m.os, m.folder(kDir));
+    std::vector<int64_t> reports;
+    std::mutex reported;
+    m.fs.opened.clear();
+    ExtractionResult result = extractAll(m.os, *archive, m.folder(kDir), [&](int64_t done, int64_t, const std::string&) {
+        std::lock_guard lock(reported);
+        reports.push_back(done);
+    }, &previous);
+    ASSERT_FALSE(result.error) << result.error->text;
+    EXPECT_EQ(reports, (std::vector<int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(result.counts.leftAlone, 1u) << "lib\\same.dll";
+    EXPECT_EQ(result.counts.throughNew, 2u) << "Vantrel.exe and lib\\changed.dll";
+    EXPECT_EQ(result.bytesInPlace, uint64_t(5 + 10 + 10)) << "the file left alone counts as before";
+    EXPECT_FALSE(opened(m, kDir + "\\lib\\same.dll"));
 }
 
 // A file whose new bytes keep the old size and whose time was put back to
