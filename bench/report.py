@@ -17,6 +17,8 @@ TITLES = {"install": "install (fresh folder)", "update": "update (release 2 over
 # The fates printed beside each phase's times: an install starts from an absent
 # folder, so every file it leaves is new; an uninstall removes or leaves.
 COUNTED = {"install": ("new",), "update": FATES, "uninstall": (REMOVED, "left")}
+# The floor each later phase is held to, beside its ratio to NSIS zlib.
+FLOORS = {"update": "update floor", "uninstall": "removal floor"}
 REFERENCE_RATIOS = [("7z", "7z x -y"), ("unzip", "unzip -o -q"), ("inflate", "inflate (1 thread)"),
                     ("floor", "file floor"), ("floor in place", "floor in place")]
 
@@ -71,7 +73,8 @@ class Report:
         print()
         print("fixed cost of each program per phase (its runs with the empty payload), median:")
         print(f"  {'':<19} " + " ".join(f"{phase:>9}" for phase in self.empty))
-        for name in self.times["empty"]["install"]:
+        names = list(dict.fromkeys(name for by_name in self.times["empty"].values() for name in by_name))
+        for name in names:
             print(f"  {name:<19} " + " ".join(
                 f"{self.empty[phase][name]:9.3f}" if name in self.empty[phase] else f"{'-':>9}"
                 for phase in self.empty))
@@ -101,6 +104,11 @@ class Report:
             if base and base > 0:
                 print("  net / net of NSIS zlib: " + ", ".join(
                     f"{name} {net[name] / base:.2f}" for name in ("VantrelSetup", "NSIS solid lzma") if name in net))
+            floor = FLOORS.get(phase)
+            if floor and "VantrelSetup" in net and net.get(floor, 0) > 0:
+                print(f"  net VantrelSetup / net of {floor}: {net['VantrelSetup'] / net[floor]:.2f} "
+                      f"({net['VantrelSetup']:.3f} s against {net[floor]:.3f} s)"
+                      + (f"; / net of NSIS zlib: {net['VantrelSetup'] / base:.2f}" if base and base > 0 else ""))
             if phase == "install" and "VantrelSetup" in net:
                 print("  net VantrelSetup / net of: " + ", ".join(
                     f"{label} {net['VantrelSetup'] / net[name]:.2f}" for label, name in REFERENCE_RATIOS

@@ -31,6 +31,8 @@ PHASES = ("install", "update", "uninstall")
 PROGRAMS = ("VantrelSetup", "NSIS zlib", "NSIS solid lzma")
 # The temporary copy each uninstaller hands its work to, as its command line shows it.
 COPY_MARKS = {"VantrelSetup": NAMES["kKeyName"] + "-uninstall-", "NSIS zlib": "\\~nsu", "NSIS solid lzma": "\\~nsu"}
+# Held to the setup's own operations, told what to do: see bench/README.md.
+UPDATE_FLOOR, REMOVAL_FLOOR = "update floor", "removal floor"
 PHASE_LIMIT = 600  # seconds: a phase that has not ended by then has failed
 FEW = 5  # names of files left that a failure report lists
 
@@ -232,6 +234,33 @@ class Bench:
                                self.layout.linux_out, [zip_on_c]),
         }
 
+    def floor_life(self, kind):
+        """The update floor over release 1 as this setup installs it (untimed),
+        then the removal floor over what it left: {phase: {name: Run}}. Like
+        the programs' phases, the removal needs the update."""
+        out, work = self.layout.linux_out, self.args.work
+        zips = {r: self.files(kind, r)["zip"] for r in (1, 2)}
+        on_c = {r: self.on_c(name) for r, name in zips.items()}
+        win = {r: f"C:\\bench\\{name}" for r, name in zips.items()}
+        setup = f"C:\\bench\\{self.files(kind, 2)['VantrelSetup']}"
+        fresh(out)
+        first, installed = timed(self.install_cmd("VantrelSetup", kind), out, {})
+        if not first.ok:
+            return {"update": {UPDATE_FLOOR: Run(failure=f"release 1, installed before it, failed: {first.failure}")},
+                    "uninstall": {REMOVAL_FLOOR: Run(failure="not run: there was no update to remove")}}
+        update, updated = timed([WINE, self.ref("update_floor"), win[1], win[2], self.win_out, setup], out, installed,
+                                inputs=[on_c[1], on_c[2], self.on_c(self.files(kind, 2)["VantrelSetup"])])
+        if not update.ok:
+            return {"update": {UPDATE_FLOOR: update},
+                    "uninstall": {REMOVAL_FLOOR: Run(failure="not run: the update floor failed")}}
+        copy = self.on_c("floor-copy.exe")
+        if os.path.exists(copy):
+            os.remove(copy)
+        removal = timed([WINE, self.ref("removal_floor"), win[2], self.win_out,
+                         self.win_out + "\\" + NAMES["kUninstallerName"], "C:\\bench\\floor-copy.exe"],
+                        out, updated, inputs=[on_c[2]])[0]
+        return {"update": {UPDATE_FLOOR: update}, "uninstall": {REMOVAL_FLOOR: removal}}
+
     def life(self, program, kind):
         """One install, one update over a freshly installed release 1 and one
         uninstall of the result: {phase: Run}. Only the three phases
@@ -326,6 +355,11 @@ class Bench:
                     if round_no:
                         for phase, run in runs.items():
                             times[kind][phase].setdefault(program, []).append(run)
+                for phase, by_name in self.floor_life(kind).items():
+                    for name, run in by_name.items():
+                        self.say(label, kind, name, {phase: run})
+                        if round_no:
+                            times[kind][phase].setdefault(name, []).append(run)
                 for name, (cmd, out, inputs) in self.references(kind).items():
                     if out:
                         fresh(out)

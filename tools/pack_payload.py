@@ -4,18 +4,25 @@
 Usage: pack_payload.py OUT.zip FOLDER [--add NAME=FILE ...]
 
 Deterministic: Vantrel.exe first, then every other file in byte order of its
-name, fixed timestamps, MS-DOS attributes, names with backslashes, every entry
+name, fixed timestamps (the MS-DOS fields and the UTC extended-timestamp
+field, 0x5455, which the setup prefers: the time it gives every file it
+writes, the same in every time zone), MS-DOS attributes, names with backslashes, every entry
 deflated, no folder entries. Names that Windows cannot hold are refused.
 """
 import argparse
+import calendar
 import os
 import re
+import struct
 import sys
 import zipfile
 
 import product
 
 FIXED_TIME = (2026, 1, 1, 0, 0, 0)
+# The extended-timestamp field with the modification time alone (flag bit 0),
+# the same bytes in the local header and the central directory.
+UTC_TIME_FIELD = struct.pack("<HHBI", 0x5455, 5, 1, calendar.timegm(FIXED_TIME + (0, 0, 0)))
 MAIN_EXE = product.constants()["kMainExe"]
 RESERVED = re.compile(r"^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\..*)?$", re.IGNORECASE)
 # The shape of a short 8.3 alias (CUSTOM~1.JSO): Windows would take it for the
@@ -86,6 +93,7 @@ def main():
             info.create_system = 0  # MS-DOS
             info.external_attr = 0x20  # archive bit
             info.compress_type = zipfile.ZIP_DEFLATED
+            info.extra = UTC_TIME_FIELD
             large = os.path.getsize(files[rel]) >= 1 << 31
             with open(files[rel], "rb") as src, archive.open(info, "w", force_zip64=large) as dst:
                 while chunk := src.read(1 << 20):

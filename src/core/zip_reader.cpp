@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/text.h"
 
@@ -48,6 +49,47 @@ std::string decodeName(std::string_view raw, uint16_t flags) {
     std::u16string wide;
     for (unsigned char c : raw) wide += c < 0x80 ? char16_t(c) : kCp437High[c - 0x80];
     return fromUtf16(wide);
+}
+
+constexpr uint64_t kTicksPerSecond = 10'000'000;
+constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+
+// Days from 1970-01-01 to a civil date of the proleptic Gregorian calendar.
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+uint64_t fileTimeOfUnixSeconds(int64_t seconds) {
+    return uint64_t(seconds + kSecondsFrom1601To1970) * kTicksPerSecond;
+}
+
+// The MS-DOS date and time fields, taken as UTC: the zone the archive was made
+// in is not recorded, and any zone chosen here (the installing machine's)
+// would move the value with the machine's zone and its daylight-saving state.
+uint64_t dosTimeAsUtc(uint16_t time, uint16_t date) {
+    const unsigned day = date & 31, month = (date >> 5) & 15, year = 1980 + (date >> 9);
+    const unsigned second = (time & 31) * 2, minute = (time >> 5) & 63, hour = time >> 11;
+    if (day == 0 || month == 0 || month > 12 || hour > 23 || minute > 59 || second > 59) return 0;
+    return fileTimeOfUnixSeconds(daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second);
+}
+
+// The modification time of the extended-timestamp field (0x5455), UTC seconds;
+// in the central directory it carries at most that one time.
+std::optional<uint64_t> extendedTimestamp(const Cursor& c, uint64_t extra, uint16_t extraLen) {
+    const uint64_t end = extra + extraLen;
+    for (uint64_t at = extra; at + 4 <= end;) {
+        const uint16_t id = c.u16(at), len = c.u16(at + 2);
+        const uint64_t data = at + 4;
+        if (data + len > end) return std::nullopt;
+        if (id == 0x5455 && len >= 5 && (c.bytes[data] & 1)) return fileTimeOfUnixSeconds(c.u32(data + 1));
+        at = data + len;
+    }
+    return std::nullopt;
 }
 
 // Fills the 0xFFFFFFFF fields from the ZIP64 extra field, in its fixed order.
@@ -238,6 +280,8 @@ Result<ZipArchive> ZipArchive::open(std::span<const uint8_t> bytes) {
         e.storedName = decodeName(raw, e.flags);
         if (!applyZip64(c, at + kCentralSize + nameLen, extraLen, e, needDisk))
             return fail("поля ZIP64 повреждены");
+        e.lastWriteTime = extendedTimestamp(c, at + kCentralSize + nameLen, extraLen)
+                              .value_or(dosTimeAsUtc(c.u16(at + 12), c.u16(at + 14)));
         archive.entries_.push_back(std::move(e));
         at = next;
     }

@@ -26,6 +26,13 @@ struct ZipEntry {
     uint64_t size = 0;
     uint64_t localHeaderOffset = 0;
     uint32_t externalAttributes = 0;
+    // The entry's last-write time in FILETIME units (100 ns since 1601, UTC),
+    // the time an install gives the file it writes: the extended-timestamp
+    // field (0x5455, UTC seconds) when the entry carries one, else the MS-DOS
+    // date and time read as UTC. Either way the same archive gives the same
+    // value on every machine, in every time zone, before and after a
+    // daylight-saving change; 0 when the DOS date is not a valid one.
+    uint64_t lastWriteTime = 0;
 
     // A folder entry: the name ends with "/" (or "\\"), or the attributes say directory.
     bool isFolder() const;

@@ -13,7 +13,8 @@ size_t sizeOf(const std::optional<std::vector<uint8_t>>& item) { return item ? i
 
 }  // namespace
 
-EntryPrefetch::EntryPrefetch(const ZipArchive& archive) : archive_(archive), thread_([this] { run(); }) {}
+EntryPrefetch::EntryPrefetch(const ZipArchive& archive, std::vector<bool> passOver)
+    : archive_(archive), passOver_(std::move(passOver)), thread_([this] { run(); }) {}
 
 EntryPrefetch::~EntryPrefetch() {
     {
@@ -42,8 +43,10 @@ std::optional<std::vector<uint8_t>> EntryPrefetch::inflate(const ZipEntry& entry
 }
 
 void EntryPrefetch::run() {
-    for (const ZipEntry& entry : archive_.entries()) {
-        auto item = inflate(entry);
+    const auto& entries = archive_.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const bool passedOver = i < passOver_.size() && passOver_[i];
+        auto item = passedOver ? std::nullopt : inflate(entries[i]);
         std::unique_lock lock(monitor_);
         producerWaits_ = true;
         monitor_.wait(lock, [this] { return stop_ || (queue_.size() < kMaxItems && queuedBytes_ < kMaxBytes); });

@@ -129,7 +129,7 @@ Status refuseEntryClash(std::span<const uint8_t> payload) {
 }
 
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
-                            const ProgressFunc& progress) {
+                            const ProgressFunc& progress, const PreviousEntries* previous) {
     ExtractionResult result;
     const auto& entries = archive.entries();
     const int64_t total = static_cast<int64_t>(entries.size());
@@ -137,11 +137,24 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const Insta
     const std::vector<std::optional<RelativeName>> names = entryNames(archive);
     const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(names);
     const std::unordered_set<std::string> shippedWriting = shippedWritingNames(names);
-    EntryPrefetch prefetch(archive);
+    // The files an update likely leaves alone on the listing (the previous
+    // release's entry has the same CRC-32 and size) are not inflated ahead:
+    // inflating the whole payload would be most of such an update's time.
+    std::vector<bool> likelyUnchanged;
+    if (previous) {
+        likelyUnchanged.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!names[i] || entries[i].isFolder() || isUserOwned(*names[i])) continue;
+            auto was = previous->find(*names[i]);
+            likelyUnchanged[i] = was && was->crc32 == entries[i].crc32 && was->size == entries[i].size;
+        }
+    }
+    EntryPrefetch prefetch(archive, std::move(likelyUnchanged));
     OrderedWriter writer(os.fs, os.clock);
     // Progress is reported in the sequential loop's order: an entry's report
     // waits until every earlier file is settled, and none follows a failure.
     std::vector<int64_t> unreported;
+    uint64_t leftAloneByListing = 0, bytesLeftAlone = 0;
     auto reportNow = [&] {
         for (int64_t r : unreported) progress(r, total, entries[r].storedName);
         unreported.clear();
@@ -181,7 +194,19 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const Insta
         job.rel = shownName(name);
         job.dst = dst;
         job.size = entry.size;
-        job.plan = planWrite(userOwned, target.standing(winpath::lastElement(dst)), entry.size);
+        const std::optional<FileInfo> standing = target.standing(winpath::lastElement(dst));
+        job.plan = planWrite(userOwned, standing, entry.size);
+        job.plan.lastWriteTime = entry.lastWriteTime;
+        // Not for a name an earlier entry's writing name may have taken
+        // meanwhile: the listing is from before that write.
+        if (!userOwned && !followsEarlier[i] && standing && previous &&
+            unchangedByListing(*standing, entry, previous->find(name))) {
+            // Nothing to do on any thread: its report goes with the next
+            // file's turn (or the end), in order, as a skipped entry's does.
+            ++leftAloneByListing;
+            bytesLeftAlone += entry.size;
+            continue;
+        }
         // A name clashing with an earlier entry's writing name keeps the road
         // through NAME.new, and with it the outcome of one file at a time.
         if (followsEarlier[i] && job.plan.mode == WriteMode::Fresh) job.plan.mode = WriteMode::Replace;
@@ -198,8 +223,9 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const Insta
         return result;
     }
     reportNow();
-    result.bytesInPlace = writer.bytesInPlace();
+    result.bytesInPlace = writer.bytesInPlace() + bytesLeftAlone;
     result.counts = writer.counts();
+    result.counts.leftAlone += leftAloneByListing;
     progress(total, total, "");
     return result;
 }

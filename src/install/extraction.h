@@ -10,6 +10,7 @@
 #include "core/zip_reader.h"
 #include "install/install_folder.h"
 #include "install/ordered_writer.h"
+#include "install/previous_entries.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -43,8 +44,12 @@ struct ExtractionResult {
 // own report.
 Status refuseEntryClash(std::span<const uint8_t> payload);
 
-// The per-entry loop of an installation into dir.
+// The per-entry loop of an installation into dir. Every file written gets
+// its entry's last-write time. With previous (what the releases in dir
+// installed), a file the folder's listing shows unchanged since the previous
+// release wrote it, with the entry's bytes, is left alone without being opened
+// (unchangedByListing); every other standing file is compared or replaced.
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
-                            const ProgressFunc& progress);
+                            const ProgressFunc& progress, const PreviousEntries* previous = nullptr);
 
 }  // namespace vantrel

@@ -31,12 +31,15 @@ std::string temporaryName(const std::string& dst, int attempt) {
 }
 
 Result<WrittenFile> fillOrDrop(FileSystem& fs, std::unique_ptr<OutputFile> out, std::string tmp, WriteMode mode,
-                               const FillFunc& fill) {
+                               const FillFunc& fill, uint64_t lastWriteTime) {
     if (auto err = fill(*out)) {
         out->close();
         fs.removeOne(tmp);
         return failure(*err);
     }
+    // A time that cannot be set costs nothing but the next update's
+    // shortcut: that update finds another time and compares the bytes.
+    if (lastWriteTime != 0) out->setLastWriteTime(lastWriteTime);
     return WrittenFile{std::move(out), std::move(tmp), mode};
 }
 
@@ -61,10 +64,11 @@ Result<Temporary> createTemporary(FileSystem& fs, const std::string& dst, bool o
     }
 }
 
-Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill) {
+Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill,
+                                   uint64_t lastWriteTime) {
     auto tmp = createTemporary(fs, dst, mode != WriteMode::DefaultWhereFree);
     if (!tmp) return failure(tmp.error());
-    return fillOrDrop(fs, std::move(tmp->file), std::move(tmp->name), mode, fill);
+    return fillOrDrop(fs, std::move(tmp->file), std::move(tmp->name), mode, fill, lastWriteTime);
 }
 
 // An output that writes nothing: it holds what it is given against the
@@ -82,6 +86,7 @@ public:
         return std::nullopt;
     }
     Status close() override { return std::nullopt; }
+    Status setLastWriteTime(uint64_t) override { return std::nullopt; }
     Status moveOnto(const std::string&) override { return Error{"comparison only"}; }
     Status moveOntoFree(const std::string&) override { return Error{"comparison only"}; }
     bool differs() const { return differs_; }
@@ -141,22 +146,29 @@ WritePlan planWrite(bool userOwned, const std::optional<FileInfo>& standing, uin
     return plan;
 }
 
+bool unchangedByListing(const FileInfo& standing, const ZipEntry& entry, const std::optional<PreviousEntry>& previous) {
+    if (standing.isFolder || standing.isLink || !previous || previous->lastWriteTime == 0) return false;
+    return standing.size == entry.size && standing.lastWriteTime == previous->lastWriteTime &&
+           previous->crc32 == entry.crc32 && previous->size == entry.size;
+}
+
 Result<WrittenFile> prepareFile(FileSystem& fs, const std::string& dst, const WritePlan& plan, const FillFunc& fill) {
     if (plan.compareFirst && holdsContent(fs, dst, fill)) return WrittenFile{nullptr, "", plan.mode};
+    const uint64_t time = plan.lastWriteTime;
     switch (plan.mode) {
         case WriteMode::Fresh: {
             auto out = fs.createNew(dst);
-            if (out) return fillOrDrop(fs, std::move(*out), dst, WriteMode::Fresh, fill);
+            if (out) return fillOrDrop(fs, std::move(*out), dst, WriteMode::Fresh, fill, time);
             // Something stands there after all (made meanwhile, or an entry of
             // the same name came earlier): the road that replaces whole.
             if (!fs.stat(dst)) return failure(out.error());
-            return writeTemporary(fs, dst, WriteMode::Replace, fill);
+            return writeTemporary(fs, dst, WriteMode::Replace, fill, time);
         }
         case WriteMode::DefaultWhereFree:
         case WriteMode::Replace:
             break;
     }
-    return writeTemporary(fs, dst, plan.mode, fill);
+    return writeTemporary(fs, dst, plan.mode, fill, time);
 }
 
 Status commitFile(FileSystem& fs, WrittenFile& written, const std::string& dst, const WritePlan& plan) {

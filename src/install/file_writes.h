@@ -7,10 +7,12 @@
 // alone for a free name (a link, whose target is never reached).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/error.h"
+#include "core/zip_reader.h"
 #include "os/file_system.h"
 
 namespace vantrel {
@@ -53,7 +55,28 @@ struct WritePlan {
     // The file standing at NAME is read-only, which Windows refuses to
     // replace: the attribute is cleared just before the move.
     bool clearReadOnly = false;
+    // The last-write time the written file is given (FILETIME units, UTC:
+    // the entry's), so that a later update can recognise it in the listing;
+    // 0 leaves the time of the write.
+    uint64_t lastWriteTime = 0;
 };
+
+// What the release in place installed at a name, from its list (the setup
+// copies' payloads): the entry's CRC-32, size and last-write time.
+struct PreviousEntry {
+    uint32_t crc32 = 0;
+    uint64_t size = 0;
+    uint64_t lastWriteTime = 0;
+};
+
+// Whether the file standing at a name can be left alone on the folder's
+// listing alone: it is a plain file of the new entry's size carrying the very
+// time the previous release gave it, and the previous release's entry has the
+// new one's CRC-32 and size. A time moved by anything since (an editor, a
+// tool) or a release without that entry leaves the decision to the bytes.
+// This trusts the file system's times as MSI, rsync and robocopy do: a file
+// damaged on disk with its size and time unchanged is left as it is.
+bool unchangedByListing(const FileInfo& standing, const ZipEntry& entry, const std::optional<PreviousEntry>& previous);
 
 // The road for an entry, from what stands at its name (from one listing of the
 // folder): nothing gives Fresh, a file of the entry's size is compared first,

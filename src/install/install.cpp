@@ -5,6 +5,7 @@
 #include "install/dropped_files.h"
 #include "install/incoming_setup.h"
 #include "install/location.h"
+#include "install/previous_entries.h"
 #include "install/product.h"
 #include "install/removal.h"
 #include "install/setup_copies.h"
@@ -21,6 +22,24 @@ Status probeWriteAccess(FileSystem& fs, const InstallFolder& dir) {
     (*file)->close();
     file->reset();
     fs.removeOne(probe);
+    return std::nullopt;
+}
+
+// Brings the folder into this release's shape before its first file is
+// written: the files previous releases shipped and this one does not go, and
+// so do folders that become files. The lists it reads are freed again before
+// the extraction, which holds its own per-entry state.
+Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& archive) {
+    const std::vector<RelativeName> files = payloadFiles(archive);
+    // Read before anything is written: every setup this folder holds lists
+    // what may stand there now, an interrupted install's copy and copies set
+    // aside included, and a file one of them shipped may stand where this
+    // release has a folder, or the other way round.
+    const auto previous = listedFiles(os, dir);
+    ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
+    if (shapes.obstacle) return shapes.obstacle;
+    if (previous) removeDroppedFiles(os, dir, *previous, files);
+    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
     return std::nullopt;
 }
 
@@ -60,20 +79,14 @@ Status install(Platform& os, std::span<const uint8_t> payload, const InstallFold
 
     auto archive = ZipArchive::open(payload);
     if (!archive) return withContext("установщик повреждён", archive.error());
-    const std::vector<RelativeName> files = payloadFiles(*archive);
-    // Read before anything is written: every setup this folder holds lists
-    // what may stand there now, an interrupted install's copy and copies set
-    // aside included, and a file one of them shipped may stand where this
-    // release has a folder, or the other way round.
-    const auto previous = listedFiles(os, dir);
-    ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
-    if (shapes.obstacle) return shapes.obstacle;
-    if (previous) removeDroppedFiles(os, dir, *previous, files);
-    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
+    if (auto err = prepareFolder(os, dir, *archive)) return err;
+    // What the releases in place gave each file, for the files the listing
+    // alone shows unchanged; read before this release's copy joins them.
+    const PreviousEntries previous = PreviousEntries::read(os, dir);
     // This release's list goes into the folder before its first file does.
     auto incoming = IncomingSetup::write(os, dir);
     if (!incoming) return withContext(product::kUninstallerName, incoming.error());
-    ExtractionResult extraction = extractAll(os, *archive, dir, progress);
+    ExtractionResult extraction = extractAll(os, *archive, dir, progress, &previous);
     if (extraction.error) return extraction.error;
     if (auto err = incoming->commit(os.fs)) return withContext(product::kUninstallerName, *err);
     removeSupersededCopies(os.fs, dir);

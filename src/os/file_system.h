@@ -16,6 +16,9 @@ struct FileInfo {
     bool isLink = false;  // a symbolic link or junction; never followed
     bool readOnly = false;  // FILE_ATTRIBUTE_READONLY: Windows refuses to replace such a file
     uint64_t size = 0;
+    // The last-write time in FILETIME units (100 ns since 1601, UTC), as the
+    // system reports it; a folder's listing gives it with no call per file.
+    uint64_t lastWriteTime = 0;
 };
 
 // What a path is, whatever its spelling: the serial number of its volume and
@@ -37,6 +40,9 @@ public:
     virtual ~OutputFile() = default;
     virtual Status write(const uint8_t* data, size_t size) = 0;
     virtual Status close() = 0;
+    // Gives the file its last-write time (FILETIME units, UTC) once its
+    // content is complete: a later write would move it again.
+    virtual Status setLastWriteTime(uint64_t time) = 0;
     // Moves the finished file over target, replacing an existing target: the
     // file is only ever seen whole under target's name. Where it is renamed
     // through its open handle, the handle stays open until close() or the

@@ -2,7 +2,7 @@
 # Builds the setups the end-to-end tests install besides the default build,
 # each with a payload of its own, as BUILD/../contract/VantrelSetup-NAME.exe:
 #   contract_setups.sh BUILD_DIR [--rebuild] [NAME...]
-# NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large v1 v2 (all of them
+# NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large listed-1 listed-2 v1 v2 (all of them
 # when none is given). A setup that is already there is kept unless --rebuild
 # is given; scripts/test rebuilds them all, an end-to-end file run alone builds
 # what it needs.
@@ -16,7 +16,7 @@ if [ "${1:-}" = --rebuild ]; then
   shift
 fi
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large v1 v2)
+[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large listed-1 listed-2 v1 v2)
 contract=$(dirname "$build")/contract
 payloads=$contract/payloads
 mkdir -p "$contract"
@@ -86,6 +86,31 @@ for i in range(12000):
         f.write(f"# module {i} of the second release\n")
 PY
       setup_with "$payloads/large" large 2.0 ;;
+    listed-1 | listed-2)
+      # Two releases of 3,000 files in folders of a hundred, the second with a
+      # few files changed (one of them to new bytes of the same size), for the
+      # update that decides from the folder's listing.
+      mkdir -p "$payloads"
+      [ "$rebuild" = false ] && [ -d "$payloads/$name" ] ||
+        python3 - "$payloads/$name" "$build/app/Vantrel.exe" "${name#listed-}" <<'PY'
+import os, shutil, sys
+out, app, release = sys.argv[1], sys.argv[2], int(sys.argv[3])
+CHANGED = {7, 1500, 2999}  # new bytes in release 2; 1500 keeps its size
+shutil.rmtree(out, ignore_errors=True)
+os.makedirs(os.path.join(out, "config"))
+shutil.copy(app, os.path.join(out, "Vantrel.exe"))
+with open(os.path.join(out, "config", "settings.env"), "w") as f:
+    f.write("VANTREL_PORT=8080\n")
+for i in range(3000):
+    folder = os.path.join(out, "lib", f"p{i // 100:03d}")
+    os.makedirs(folder, exist_ok=True)
+    text = f"# module {i}\n" + "x = 1\n" * (i % 40)
+    if release == 2 and i in CHANGED:
+        text = text.replace("# module", "# MODULE") if i == 1500 else text + "# changed in release 2\n"
+    with open(os.path.join(folder, f"m{i:05d}.py"), "w") as f:
+        f.write(text)
+PY
+      setup_with "$payloads/$name" "$name" ;;
     v1 | v2)
       # Two releases of other versions; last, as a version other than the
       # default recompiles one file.

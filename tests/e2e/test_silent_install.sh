@@ -137,6 +137,9 @@ test_silent_install_over_a_held_file_fails_after_ten_paced_attempts() {
   reset_install 'C:\Held'
   setup /S --dir 'C:\Held\Vantrel'
   mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"
+  # A file the install must replace: one the folder's listing shows unchanged
+  # since this release wrote it is left alone without being opened, held or not.
+  printf 'edited by the user\n' > "$(cpath 'C:\Held\Vantrel\README.md')"
   local out=$work/hold.out holder new started ended
   ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Held\Vantrel\README.md' 120 </dev/null >"$out" 2>&1 ) &
   holder=$!

@@ -55,6 +55,9 @@ test_wizard_rejects_a_relative_folder_and_closes_on_escape() {
 test_wizard_failed_install_gives_the_page_back_with_focus_on_install() {
   [ -f "$(cpath 'C:\Vantrel\Vantrel.exe')" ] || setup /S --dir 'C:\Vantrel'
   mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"
+  # A file the install must replace: one the folder's listing shows unchanged
+  # since this release wrote it is left alone without being opened, held or not.
+  printf 'edited by the user\n' > "$(cpath 'C:\Vantrel\README.md')"
   local held=$work/hold.out holder id page
   ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Vantrel\README.md' 120 </dev/null >"$held" 2>&1 ) &
   holder=$!

@@ -27,9 +27,17 @@ public:
         FakeNode* n = fs_.node(path_);
         if (!n) return missing();
         n->data().append(reinterpret_cast<const char*>(data), size);
+        n->writeTime = fs_.tick();
         return std::nullopt;
     }
     Status close() override { return std::nullopt; }
+    Status setLastWriteTime(uint64_t time) override {
+        auto lock = fs_.guard();
+        FakeNode* n = fs_.node(path_);
+        if (!n) return missing();
+        n->writeTime = time;
+        return std::nullopt;
+    }
     Status moveOnto(const std::string& target) override { return fs_.replace(path_, target); }
     Status moveOntoFree(const std::string& target) override { return fs_.replace(path_, target, false); }
 
@@ -132,7 +140,20 @@ void FakeFileSystem::addFile(const std::string& path, const std::string& data) {
     addFolder(winpath::parent(path));
     FakeNode n{winpath::clean(path)};
     n.data() = data;
+    n.writeTime = tick();
     nodes_[at(path)] = n;
+}
+
+void FakeFileSystem::edit(const std::string& path, const std::string& data) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeNode* n = node(path);
+    n->data() = data;
+    n->writeTime = tick();
+}
+
+uint64_t FakeFileSystem::tick() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return ++now_;
 }
 
 void FakeFileSystem::addLink(const std::string& path) {
@@ -206,7 +227,7 @@ std::optional<FileInfo> FakeFileSystem::stat(const std::string& path) {
     FakeNode* n = node(path);
     if (!n) return std::nullopt;
     // A link reports itself: a file link's own size is 0, as Windows lists it.
-    return FileInfo{n->folder, n->link, n->readOnly, n->folder || n->link ? 0 : n->data().size()};
+    return FileInfo{n->folder, n->link, n->readOnly, n->folder || n->link ? 0 : n->data().size(), n->writeTime};
 }
 
 Status FakeFileSystem::makeFolders(const std::string& path) {
@@ -229,7 +250,7 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
     for (auto& k : childrenKeys(at(folder))) {
         FakeNode& c = nodes_[k];
         out.push_back({winpath::lastElement(c.path),
-                       FileInfo{c.folder, c.link, c.readOnly, c.folder || c.link ? 0 : c.data().size()}});
+                       FileInfo{c.folder, c.link, c.readOnly, c.folder || c.link ? 0 : c.data().size(), c.writeTime}});
     }
     return out;
 }
@@ -250,8 +271,10 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::create(const std::string& pa
         if (n->locked) return failure(busy());
         if (n->readOnly || n->running) return failure(denied());
         n->data().clear();
+        n->writeTime = tick();
     } else {
         nodes_[at(path)] = FakeNode{expand(path)};
+        nodes_[at(path)].writeTime = tick();
     }
     created.push_back(expand(path));
     return std::make_unique<FakeOutput>(*this, path);
@@ -264,6 +287,7 @@ Result<std::unique_ptr<OutputFile>> FakeFileSystem::createNew(const std::string&
     if (!parentIsFolder(path)) return failure(Error{"Не удаётся найти указанный путь"});
     if (node(path)) return failure(alreadyThere());
     nodes_[at(path)] = FakeNode{expand(path)};
+    nodes_[at(path)].writeTime = tick();
     created.push_back(expand(path));
     return std::make_unique<FakeOutput>(*this, path);
 }

@@ -27,6 +27,9 @@ struct FakeNode {
     std::string fileTarget;  // a symbolic link to a file: the path it points to, there or not
     // The file's bytes, shared by every name of the file (hard links).
     std::shared_ptr<std::string> body = std::make_shared<std::string>();
+    // The last-write time (FILETIME units): every write moves it to the fake
+    // clock's next tick, as a write moves it to "now" on Windows.
+    uint64_t writeTime = 0;
     std::string& data() { return *body; }
 };
 
@@ -37,6 +40,12 @@ public:
     void addDrive(char letter);
     void addFolder(const std::string& path);
     void addFile(const std::string& path, const std::string& data);
+    // What a user's editor does to an existing file: new bytes, and a
+    // last-write time of now.
+    void edit(const std::string& path, const std::string& data);
+    // The fake clock of file times: strictly increasing, one tick per write,
+    // far from any time an archive gives.
+    uint64_t tick();
     void addLink(const std::string& path);
     // A link or junction at path to the folder target: what lies below path is target's.
     void addLink(const std::string& path, const std::string& target);
@@ -95,6 +104,7 @@ public:
 
 private:
     std::recursive_mutex mutex_;
+    uint64_t now_ = 134'000'000'000'000'000;  // in 2025
     std::map<std::string, FakeNode> nodes_;  // by key(): the clean path as the file system compares it
     std::map<std::string, std::string> aliases_;  // key of the short path -> long path
     std::map<std::string, std::string> links_;    // key of the link path -> its target

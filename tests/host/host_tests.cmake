@@ -20,6 +20,7 @@ set(host_test_sources
   running_uninstaller_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp
+  update_by_listing_test.cpp
   what_stands_test.cpp
   write_only_changes_test.cpp
   wizard_test.cpp

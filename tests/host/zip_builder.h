@@ -21,6 +21,8 @@ struct TestEntry {
     std::optional<uint64_t> sizeOverride;
     bool zip64 = false;           // sizes and offset in the ZIP64 extra field
     bool dataDescriptor = false;  // flag bit 3, zeros in the local header
+    uint16_t dosTime = 0, dosDate = 0;   // MS-DOS last-modified fields (0, 0: no valid date)
+    std::optional<uint32_t> utcSeconds;  // an extended-timestamp field (0x5455) with this modification time
 };
 
 inline std::string deflateRaw(const std::string& in) {
@@ -68,7 +70,8 @@ public:
             u16(out, 20);
             u16(out, flags);
             u16(out, e.method);
-            u32(out, 0);  // time, date
+            u16(out, e.dosTime);
+            u16(out, e.dosDate);
             u32(out, e.dataDescriptor ? 0 : crc);
             u32(out, e.dataDescriptor ? 0 : (e.zip64 ? 0xFFFFFFFF : uint32_t(payload.size())));
             u32(out, e.dataDescriptor ? 0 : (e.zip64 ? 0xFFFFFFFF : uint32_t(size)));
@@ -91,12 +94,19 @@ public:
                 u64(extra, payload.size());
                 u64(extra, offset);
             }
+            if (e.utcSeconds) {
+                u16(extra, 0x5455);
+                u16(extra, 5);
+                extra += char(1);  // the modification time only
+                u32(extra, *e.utcSeconds);
+            }
             u32(central, 0x02014b50);
             u16(central, e.madeBy);
             u16(central, 20);
             u16(central, flags);
             u16(central, e.method);
-            u32(central, 0);
+            u16(central, e.dosTime);
+            u16(central, e.dosDate);
             u32(central, crc);
             u32(central, e.zip64 ? 0xFFFFFFFF : uint32_t(payload.size()));
             u32(central, e.zip64 ? 0xFFFFFFFF : uint32_t(size));

@@ -10,6 +10,7 @@ import sys
 import tempfile
 import types
 import unittest
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
@@ -115,6 +116,9 @@ class RoundsGoOn(unittest.TestCase):
             def references(self, kind):
                 return {}
 
+            def floor_life(self, kind):
+                return {}
+
         with tempfile.TemporaryDirectory() as root:
             os.environ["WINEPREFIX"] = root
             bench = FakeBench(types.SimpleNamespace(runs=3, work=root, build=root))
@@ -133,6 +137,61 @@ class RoundsGoOn(unittest.TestCase):
         self.assertRegex(text, r"NSIS zlib +7\.000 +6\.500 +4\.500 +8\.500 +20 +1 +5\.00 failed 9\.00")
         self.assertIn("failed runs, left out of the medians: NSIS zlib 1 of 3", text)
         self.assertIn("1 runs failed (0 in the warm-up round)", text)
+
+
+class Floors(unittest.TestCase):
+    """The update and removal floors run in every round beside the programs:
+    each later phase prints the setup's net against its floor's net (each
+    net of its own empty-payload run) beside the ratio to NSIS zlib, and a
+    failed floor run stays out of its median."""
+
+    def test_each_later_phase_is_held_to_its_floor(self):
+        counts = dict.fromkeys(FATES, 0)
+        floor_seconds = {"update": [3.5, 2.5, 3.0], "uninstall": [2.0, None, 3.5]}
+
+        class FakeBench(run_bench.Bench):
+            round_no = -1
+
+            def life(self, program, kind):
+                if program == PROGRAMS[0] and kind == "many":
+                    self.round_no += 1
+                base = {"VantrelSetup": 4.0, "NSIS zlib": 12.0, "NSIS solid lzma": 10.0}[program]
+                return {phase: Run(1.0 if kind == "empty" else base, counts=counts) for phase in run_bench.PHASES}
+
+            def references(self, kind):
+                return {}
+
+            def floor_life(self, kind):
+                got = {}
+                for phase, name in (("update", run_bench.UPDATE_FLOOR), ("uninstall", run_bench.REMOVAL_FLOOR)):
+                    value = 0.5 if kind == "empty" else floor_seconds[phase][max(self.round_no - 1, 0)]
+                    got[phase] = {name: Run(value, counts=counts) if value else Run(failure="floor failed")}
+                return got
+
+        with tempfile.TemporaryDirectory() as root:
+            os.environ["WINEPREFIX"] = root
+            for name in ("many.zip", "many-r2.zip"):
+                with zipfile.ZipFile(os.path.join(root, name), "w") as archive:
+                    archive.writestr("Vantrel.exe", b"x")
+            bench = FakeBench(types.SimpleNamespace(runs=3, work=root, build=root))
+            printed = io.StringIO()
+            with contextlib.redirect_stdout(printed):
+                times = bench.rounds(["many", "empty"])
+                report = Report(bench, ["many"], times, {"empty": {}})
+                report.sizes = lambda kind: None
+                report.fixed_costs()
+                report.payload("many")
+        text = printed.getvalue()
+        self.assertEqual([run.seconds for run in times["many"]["update"][run_bench.UPDATE_FLOOR]], [3.5, 2.5, 3.0])
+        # The setup's net 3.0 (4.0 - 1.0) against the update floor's 2.5 (3.0 - 0.5), beside NSIS zlib's 11.0.
+        self.assertIn("net VantrelSetup / net of update floor: 1.20 (3.000 s against 2.500 s); "
+                      "/ net of NSIS zlib: 0.27", text)
+        # The removal floor's failed run is left out: the median of 2.0 and 3.5, net 2.25.
+        self.assertIn("net VantrelSetup / net of removal floor: 1.33 (3.000 s against 2.250 s)", text)
+        self.assertIn("failed runs, left out of the medians: removal floor 1 of 3", text)
+        # The floors' own fixed costs are printed with the programs'.
+        self.assertRegex(text, r"update floor +- +0\.500 +-")
+        self.assertRegex(text, r"removal floor +- +- +0\.500")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """The build's payload checks: the archive check and the folder packer's name rules."""
+import calendar
 import os
 import struct
 import subprocess
@@ -111,6 +112,30 @@ class CheckPayload(unittest.TestCase):
         with open(self.zip, "wb") as f:
             f.write(data[:len(data) // 2])
         self.assertEqual(self.check().returncode, 0)
+
+
+class PackerTimes(unittest.TestCase):
+    """Every entry carries the fixed time twice: in the MS-DOS fields and, as
+    UTC seconds, in the extended-timestamp field of its central record, which
+    the setup prefers (the time it gives the file, the same in every zone)."""
+
+    def test_every_entry_carries_the_fixed_time_as_utc(self):
+        with tempfile.TemporaryDirectory() as root:
+            folder = os.path.join(root, "payload")
+            os.makedirs(os.path.join(folder, "lib"))
+            for name in ("Vantrel.exe", "lib/a.dll"):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(name)
+            out = os.path.join(root, "payload.zip")
+            subprocess.run([sys.executable, os.path.join(TOOLS, "pack_payload.py"), out, folder], check=True)
+            with zipfile.ZipFile(out) as archive:
+                infos = archive.infolist()
+        self.assertEqual(len(infos), 2)
+        for info in infos:
+            self.assertEqual(info.date_time, (2026, 1, 1, 0, 0, 0))
+            field_id, size, flags, seconds = struct.unpack_from("<HHBI", info.extra)
+            self.assertEqual((field_id, size, flags), (0x5455, 5, 1))
+            self.assertEqual(seconds, calendar.timegm((2026, 1, 1, 0, 0, 0)))
 
 
 class PackerNames(unittest.TestCase):

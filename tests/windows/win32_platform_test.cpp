@@ -8,6 +8,8 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "core/winpath.h"
@@ -41,8 +43,11 @@ public:
 class Win32Test : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A test run once more under another time zone (TZ) gets a folder of its own.
+        const char* zone = std::getenv("TZ");
         dir = winpath::join({real.platform().self.tempFolder(),
-                             std::string("vantrel-test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()});
+                             std::string("vantrel-test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 (zone ? std::string("-") + zone : std::string())});
         fs.removeAll(dir);
         ASSERT_FALSE(fs.makeFolders(dir));
     }
@@ -103,6 +108,56 @@ TEST_F(Win32Test, ExtractAndCopyReplaceThroughNew) {
     EXPECT_FALSE(copyFile(fs, dir + "\\src.bin", target));
     EXPECT_EQ(read(target), "copy me");
     EXPECT_FALSE(fileExists(fs, target + ".new"));
+}
+
+// The time an install gives each file reads back through the folder's
+// listing exactly as the next update compares it, in any time zone of the
+// installing process: ctest runs this test once more under each of two zones
+// (TZ), and EXPECTED_BIAS, when set, shows that the zone has taken.
+TEST_F(Win32Test, TheTimeAnInstallGivesReadsBackThroughTheListing) {
+    if (const char* bias = std::getenv("EXPECTED_BIAS")) {
+        TIME_ZONE_INFORMATION zone;
+        ::GetTimeZoneInformation(&zone);
+        ASSERT_EQ(zone.Bias, std::atol(bias)) << "the process runs in the zone the test is meant for";
+    }
+    constexpr uint16_t kJuly = (46 << 9) | (7 << 5) | 1, kHalfPastNoon = (12 << 11) | (30 << 5) | 5;
+    constexpr uint64_t kJulyFileTime = (1782909010ull + 11644473600ull) * 10000000ull;
+    constexpr uint64_t kJanuaryFileTime = (1767225600ull + 11644473600ull) * 10000000ull;
+    auto entry = [&](const char* name, std::optional<uint32_t> utc) {
+        testing::TestEntry e;
+        e.name = name;
+        e.data = std::string(5000, name[0]);
+        e.dosDate = kJuly;
+        e.dosTime = kHalfPastNoon;
+        e.utcSeconds = utc;
+        return e;
+    };
+    // Written new, and written over an existing file through NAME.new.
+    auto bytes = testing::ZipBuilder()
+                     .add(entry("dos.txt", std::nullopt))
+                     .add(entry("utc.txt", 1767225600))
+                     .add(entry("replaced.txt", std::nullopt))
+                     .build();
+    auto zip = ZipArchive::open(bytes);
+    ASSERT_TRUE(zip);
+    write(dir + "\\replaced.txt", "an older file of another size");
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
+    ASSERT_FALSE(result.error) << result.error->text;
+    auto listing = fs.list(dir);
+    ASSERT_TRUE(listing);
+    const std::map<std::string, uint64_t> expected = {
+        {"dos.txt", kJulyFileTime}, {"utc.txt", kJanuaryFileTime}, {"replaced.txt", kJulyFileTime}};
+    for (const ZipEntry& e : zip->entries()) {
+        SCOPED_TRACE(e.storedName);
+        EXPECT_EQ(e.lastWriteTime, expected.at(e.storedName)) << "the entry's time, the same in every zone";
+        auto listed = std::find_if(listing->begin(), listing->end(),
+                                   [&](const FolderEntry& f) { return f.name == e.storedName; });
+        ASSERT_NE(listed, listing->end());
+        EXPECT_EQ(listed->info.lastWriteTime, e.lastWriteTime) << "as the listing reads it back";
+        EXPECT_EQ(fs.stat(dir + "\\" + e.storedName)->lastWriteTime, e.lastWriteTime);
+        EXPECT_TRUE(unchangedByListing(listed->info, e, PreviousEntry{e.crc32, e.size, e.lastWriteTime}))
+            << "an update of the same release leaves it alone on the listing";
+    }
 }
 
 TEST_F(Win32Test, TargetHeldOpenFailsAllTenAttempts) {

@@ -18,8 +18,9 @@ namespace {
 // Windows as they do under Wine; what the user sees keeps the ordinary form.
 std::wstring systemPath(const std::string& path) { return wide(winpath::extendedLengthPath(path)); }
 
-FileInfo infoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
+FileInfo infoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& written) {
     FileInfo info;
+    info.lastWriteTime = uint64_t(written.dwHighDateTime) << 32 | written.dwLowDateTime;
     info.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -44,6 +45,11 @@ public:
         BOOL ok = ::CloseHandle(h_.get());
         (void)h_.release();
         return ok ? Status{} : Status{lastError()};
+    }
+    Status setLastWriteTime(uint64_t time) override {
+        FILETIME written{DWORD(time), DWORD(time >> 32)};
+        if (h_ && ::SetFileTime(h_.get(), nullptr, nullptr, &written)) return std::nullopt;
+        return lastError();
     }
     Status moveOnto(const std::string& target) override { return move(target, true); }
     Status moveOntoFree(const std::string& target) override { return move(target, false); }
@@ -182,7 +188,7 @@ std::optional<FileInfo> Win32FileSystem::stat(const std::string& path) {
     const std::wstring name = systemPath(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
-        FileInfo info = infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+        FileInfo info = infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
         if (!info.isFolder && !info.isLink && reachedThroughLink(path)) {
             info.isLink = true;
             info.size = 0;
@@ -220,7 +226,8 @@ Result<std::vector<FolderEntry>> Win32FileSystem::list(const std::string& folder
     do {
         std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        entries.push_back({narrow(name), infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow)});
+        entries.push_back(
+            {narrow(name), infoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime)});
     } while (::FindNextFileW(find.get(), &data));
     return entries;
 }
