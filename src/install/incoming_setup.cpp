@@ -57,9 +57,16 @@ Status IncomingSetup::commit(FileSystem& fs) {
     if (!err || !fs.stat(installed)) return err;
     for (int number = 0; number < kCopyNames; ++number) {
         std::string aside = dir_.inside(setupCopyName(SetupCopy::SetAside, number));
-        // A copy set aside earlier whose program has ended since makes room.
-        if (fs.stat(aside) && fs.removeFile(aside)) continue;
-        if (auto moved = fs.renameFile(installed, aside)) return moved;
+        // The set-aside name is a writing name of the installation's: a copy
+        // set aside earlier whose program has ended since makes room, one
+        // still running keeps its name, and a link there (to a user's
+        // document, which a delete or a rename onto it would take under Wine)
+        // is never touched: the next name is taken.
+        if (!removeOwnTemporary(fs, aside)) continue;
+        if (auto moved = fs.renameFile(installed, aside)) {
+            if (fs.stat(aside)) continue;  // taken meanwhile
+            return moved;
+        }
         err = file_->moveOnto(installed);
         // The one set aside goes back rather than leave the installation without any.
         if (err) fs.renameFile(aside, installed);

@@ -64,7 +64,14 @@ std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& d
             if (of && isUserOwned(*of)) continue;
             key.resize(withoutWritingSuffix(key).size());
         }
-        if (named.count(key) || setupCopyKind(rel)) left.push_back(rel);
+        if (setupCopyKind(rel)) {
+            // Under Wine a listing shows a symbolic link as the file it points
+            // to: a link at a copy's name is the user's (setupCopiesIn), never a copy left.
+            auto info = fs.stat(dir.inside(rel));
+            if (info && !info->isLink) left.push_back(rel);
+            continue;
+        }
+        if (named.count(key)) left.push_back(rel);
     }
     return left;
 }

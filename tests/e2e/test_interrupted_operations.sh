@@ -138,3 +138,51 @@ test_waiting_uninstallers_survive_updates() {
   check "no shortcut" no_links
   reset_install 'C:\Wait'
 }
+
+# A symbolic link at the set-aside name, to a user's document, while an
+# uninstaller waits at its question: the update sets the running uninstall.exe
+# aside under the next free name and never deletes or renames over the link
+# (under Wine a delete of the link takes the document); the removal answered
+# afterwards leaves the link and its document as they were.
+test_a_link_at_the_set_aside_name_is_never_touched() {
+  local folder='C:\Aside\Vantrel' root doc text
+  helpers_in_prefix
+  reset_install 'C:\Aside'
+  root=$(cpath "$folder")
+  doc=$(cpath 'C:\AsideDocs')/report.txt
+  mkdir -p "$(dirname "$doc")"
+  printf 'the user report, byte for byte\n' > "$doc"
+  cp "$doc" "$work/report.expected"
+  setup /S --dir "$folder"
+  with_user_files "$folder"
+  ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
+  local question
+  question=$(wait_window 'Удаление Vantrel' 30)
+  check "the uninstaller waits at its question" [ -n "$question" ]
+  ln -s "$doc" "$root/uninstall.exe.old"
+  setup /S --dir "$folder"
+  check "the update over the waiting uninstaller ends 0 ($err)" [ "$status" = 0 ]
+  check "the document is whole" cmp "$work/report.expected" "$doc"
+  check "the link is still the link to it" test -L "$root/uninstall.exe.old" -a "$(readlink "$root/uninstall.exe.old")" = "$doc"
+  check "the running uninstaller is set aside under the next name" test -f "$root/uninstall.exe.1.old" -a ! -L "$root/uninstall.exe.1.old"
+  check "the new uninstall.exe is in place" cmp "$WINEPREFIX/drive_c/VantrelSetup.exe" "$root/uninstall.exe"
+  check "the question is answered" press "$question" y
+  local data
+  data=$(another_window 'Удаление Vantrel' 30 "$question")
+  check "the data question is answered" press "$data" n
+  another_window 'Vantrel' 240 "${IGNORE_WINDOWS:-none}" >/dev/null
+  sleep 0.5
+  text=$(window_probe 'Vantrel')
+  echo "  the final box: $(tr '\n' '|' <<<"$text")" >&2
+  check "the removal says it is complete" grep -q ' Vantrel удалена\. Данные остались в$' <<<"$text"
+  answer 'Vantrel' Return
+  check "the removal ends" wait_until 240 no_copies_running
+  check "the document is still whole" cmp "$work/report.expected" "$doc"
+  check "the link stays, the user's own" test -L "$root/uninstall.exe.old"
+  rm -f "$root/uninstall.exe.old"
+  check "exactly the user's files are left" only_user_files_in "$folder"
+  check "no registration" no_key
+  check "no shortcut" no_links
+  reset_install 'C:\Aside'
+  rm -rf "$(dirname "$doc")"
+}

@@ -117,6 +117,24 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.new", keptAsOwn(s.what));
         }
         {
+            // The running uninstall.exe is renamed to its set-aside name: a
+            // link there is never removed or renamed over, the next name is taken.
+            SCOPED_TRACE("a running uninstall.exe set aside");
+            FakeMachine m;
+            m.fs.addFile("C:\\V\\Vantrel.exe", "old");
+            m.fs.addFile("C:\\V\\uninstall.exe", "the running one");
+            m.fs.node("C:\\V\\uninstall.exe")->running = true;
+            plant(m, s.what, "C:\\V\\uninstall.exe.old");
+            auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
+            ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {}));
+            EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), m.fs.read(m.self.exe));
+            // What was of no use there (a leftover, one name of a file) made room.
+            if (keptAsOwn(s.what)) expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.old", true);
+            EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
+            const char* aside = keptAsOwn(s.what) ? "C:\\V\\uninstall.exe.1.old" : "C:\\V\\uninstall.exe.old";
+            EXPECT_EQ(m.fs.read(aside), "the running one");
+        }
+        {
             SCOPED_TRACE("a default");
             FakeMachine m;
             plant(m, s.what, "C:\\V\\config\\settings.env.new");
