@@ -7,6 +7,7 @@
 #include "core/winpath.h"
 #include "install/file_writes.h"
 #include "install/product.h"
+#include "install/setup_copies.h"
 
 namespace vantrel {
 namespace {
@@ -22,13 +23,16 @@ public:
             const std::string key = name.key();
             (endsInWritingSuffix(key) ? shippedWriting_ : temporaries_).insert(key);
         }
-        temporaries_.insert(fileNameKey(product::kUninstallerName));
     }
     void folder(const std::string& rel) {
         auto entries = fs_.list(dir_.inside(rel));
         if (!entries) return;
         for (const FolderEntry& e : *entries) {
             const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
+            // A setup copy (uninstall.exe.new and the others) is a list of
+            // what belongs to the installation, never a stale temporary: the
+            // removal takes it as a copy, and keeps it while anything stays.
+            if (rel.empty() && setupCopyKind(e.name)) continue;
             const std::string key = fileNameKey(child);
             if (e.info.isFolder && !e.info.isLink) folder(child);
             else if (endsInWritingSuffix(key) && !shippedWriting_.count(key) &&

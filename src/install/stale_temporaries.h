@@ -22,8 +22,9 @@ std::unordered_set<std::string> shippedWritingNames(const std::vector<std::optio
 bool isStaleTemporary(const RelativeName& name, const std::unordered_set<std::string>& shippedWriting);
 
 // After the removal of an installation: every temporary of a shipped name
-// (uninstall.exe included) still standing in the folders of dir, each folder
-// listed once and no link entered, is removed as itself.
+// still standing in the folders of dir, each folder listed once and no link
+// entered, is removed as itself. The setup copies are no temporaries: they
+// are lists, which the removal takes as such.
 void removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& shipped);
 
 }  // namespace vantrel

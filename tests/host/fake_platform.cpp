@@ -194,7 +194,10 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
     FakeNode* n = node(folder);
     if (!n || !n->folder) return failure(missing());
     std::vector<FolderEntry> out;
-    for (auto& k : childrenKeys(at(folder))) {
+    // A link to a folder lists what its target holds, as a junction does.
+    std::string where = at(folder);
+    if (auto link = links_.find(where); link != links_.end()) where = at(link->second);
+    for (auto& k : childrenKeys(where)) {
         FakeNode& c = nodes_[k];
         out.push_back({winpath::lastElement(c.path),
                        FileInfo{c.folder, c.link, c.readOnly, c.folder || c.link ? 0 : c.data().size()}});

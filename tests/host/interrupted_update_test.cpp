@@ -117,6 +117,34 @@ TEST(InterruptedUpdate, ListsOfEveryCopyInTheFolderAreReadTogether) {
     EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
 }
 
+// A file only the interrupted release ships that cannot be removed (held
+// open, read-only on Windows): its list, the interrupted copy, is no stale
+// temporary while the file stays, so the next removal, once the file is
+// free, still finds it; the registration goes only with the last program file.
+TEST(InterruptedUpdate, AFileThatStaysKeepsTheListNamingIt) {
+    FakeMachine m;
+    interrupted(m);
+    ASSERT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe", "uninstall.exe.new"}));
+    const std::string held = kDir + "\\lib\\new-1.dll";
+    m.fs.node(held)->locked = true;
+    auto removal = [&] {
+        std::string own = testing::zipOf(kR1.files);
+        return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                         m.folder(kDir), true);
+    };
+    Status err = removal();
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->text.find("lib\\new-1.dll"), std::string::npos) << err->text;
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe.new"), kR2.name) << "the only list naming the held file";
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
+    EXPECT_TRUE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+    m.fs.node(held)->locked = false;
+    err = removal();
+    EXPECT_FALSE(err) << err->text;
+    EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
+    EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+}
+
 // The copy of an interrupted install whose list still counts is never
 // overwritten: the next install takes a free name beside it, and once its
 // own copy is in place as uninstall.exe every other copy goes.

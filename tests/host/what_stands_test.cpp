@@ -232,6 +232,22 @@ TEST(StaleTemporaries, GoWithTheNextInstallAndWithTheRemoval) {
                                                           "C:\\V\\lib\\same.dll.new"}));
 }
 
+// A shipped folder the user turned into a link is theirs: the removal's sweep
+// of stale temporaries never enters it, so a file of theirs named like a
+// shipped file's temporary stays behind it.
+TEST(StaleTemporaries, TheSweepNeverEntersALinkedFolder) {
+    const testing::SetupBuild v1{"setup-1", {{"Vantrel.exe", "v1"}, {"lib\\foo.dll", "dll"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.addFile("C:\\Users\\u\\MyLib\\foo.dll", "theirs");
+    m.fs.addFile("C:\\Users\\u\\MyLib\\foo.dll.new", "theirs too");
+    ASSERT_FALSE(m.fs.removeAll("C:\\V\\lib"));
+    m.fs.addLink("C:\\V\\lib", "C:\\Users\\u\\MyLib");
+    uninstall(m.os, testing::bytesOf(testing::zipOf(v1.files)), m.folder(kDir), false);
+    EXPECT_EQ(m.fs.read("C:\\Users\\u\\MyLib\\foo.dll"), "theirs");
+    EXPECT_EQ(m.fs.read("C:\\Users\\u\\MyLib\\foo.dll.new"), "theirs too");
+}
+
 // The user's path is theirs whatever stands there: a link, also one whose
 // target is away, stays; a folder of theirs that is such a link is skipped as
 // every linked folder is, and the update ends well.
