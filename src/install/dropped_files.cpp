@@ -23,8 +23,10 @@ void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const std::str
 
 }  // namespace
 
-void removeDroppedFiles(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& previous,
-                        const std::vector<RelativeName>& current) {
+std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir,
+                                             const std::vector<RelativeName>& previous,
+                                             const std::vector<RelativeName>& current) {
+    std::vector<RelativeName> stayed;
     std::set<std::string> kept;
     for (const RelativeName& name : current) kept.insert(name.key());
     kept.insert(fileNameKey(product::kUninstallerName));  // replaced after the extraction, never dropped
@@ -33,9 +35,13 @@ void removeDroppedFiles(Platform& os, const InstallFolder& dir, const std::vecto
         if (kept.count(name.key()) || isUsersFile(os.fs, dir, name)) continue;
         std::string path = dir.inside(name);
         if (linked.anyBetween(dir, path)) continue;
-        if (removeFileEntry(os.fs, path)) continue;
+        if (removeFileEntry(os.fs, path)) {
+            stayed.push_back(name);
+            continue;
+        }
         removeEmptyParents(os.fs, dir, path);
     }
+    return stayed;
 }
 
 }  // namespace vantrel

@@ -48,21 +48,25 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
     return failure(Error{"нет свободного имени для копии установщика"});
 }
 
-Status IncomingSetup::commit(FileSystem& fs) {
+Status IncomingSetup::commit(FileSystem& fs, bool keepInstalled) {
     if (path_.empty()) return std::nullopt;
     const std::string installed = dir_.inside(product::kUninstallerName);
     // Windows refuses to replace a read-only file; the installation's own file goes whole.
     if (auto info = fs.stat(installed); info && info->readOnly && !info->isFolder) fs.setReadOnly(installed, false);
-    Status err = file_->moveOnto(installed);
-    if (!err || !fs.stat(installed)) return err;
+    Status err;
+    if (!keepInstalled || !fs.stat(installed)) {
+        err = file_->moveOnto(installed);
+        if (!err || !fs.stat(installed)) return err;
+    }
     for (int number = 0; number < kCopyNames; ++number) {
         std::string aside = dir_.inside(setupCopyName(SetupCopy::SetAside, number));
         // The set-aside name is a writing name of the installation's: a copy
         // set aside earlier whose program has ended since makes room, one
         // still running keeps its name, and a link there (to a user's
         // document, which a delete or a rename onto it would take under Wine)
-        // is never touched: the next name is taken.
-        if (!removeOwnTemporary(fs, aside)) continue;
+        // is never touched: the next name is taken. While lists are kept,
+        // an earlier copy may be one of them: only a free name is taken.
+        if (keepInstalled ? fs.stat(aside).has_value() : !removeOwnTemporary(fs, aside)) continue;
         if (auto moved = fs.renameFile(installed, aside)) {
             if (fs.stat(aside)) continue;  // taken meanwhile
             return moved;
@@ -72,12 +76,30 @@ Status IncomingSetup::commit(FileSystem& fs) {
         if (err) fs.renameFile(aside, installed);
         return err;
     }
-    return err;
+    return err ? err : Status{Error{"нет свободного имени для копии установщика"}};
 }
 
-void removeSupersededCopies(FileSystem& fs, const InstallFolder& dir) {
-    for (const std::string& name : setupCopiesIn(fs, dir))
-        if (setupCopyKind(name) != SetupCopy::Installed) fs.removeFile(dir.inside(name));
+namespace {
+
+// Whether the setup at path lists one of names.
+bool listsAnyOf(Platform& os, const std::string& path, const std::vector<RelativeName>& names) {
+    auto files = setupPayloadFiles(os, path);
+    if (!files) return false;
+    for (const RelativeName& file : *files)
+        for (const RelativeName& name : names)
+            if (file.key() == name.key()) return true;
+    return false;
+}
+
+}  // namespace
+
+void removeSupersededCopies(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& stayed) {
+    for (const std::string& name : setupCopiesIn(os.fs, dir)) {
+        if (setupCopyKind(name) == SetupCopy::Installed) continue;
+        // The usual update leaves nothing behind: no copy is read.
+        if (!stayed.empty() && listsAnyOf(os, dir.inside(name), stayed)) continue;
+        os.fs.removeFile(dir.inside(name));
+    }
 }
 
 }  // namespace vantrel

@@ -5,9 +5,11 @@
 // whole setup in the folder lists every file it wrote.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "install/install_folder.h"
+#include "install/names.h"
 #include "os/platform.h"
 
 namespace vantrel {
@@ -23,9 +25,11 @@ public:
     // Moves the copy over uninstall.exe. A running uninstall.exe (a removal's
     // starter waiting for this install, or one still asking its questions)
     // cannot be replaced but can be renamed: it is set aside under a free
-    // name first. Fails, with the copy left whole under its incoming name,
-    // when uninstall.exe stays in the way.
-    Status commit(FileSystem& fs);
+    // name first. keepInstalled: uninstall.exe is the list of a file that
+    // stayed (a dropped file held open) and is set aside as well, under a
+    // name nothing stands at. Fails, with the copy left whole under its
+    // incoming name, when uninstall.exe stays in the way.
+    Status commit(FileSystem& fs, bool keepInstalled = false);
 
     IncomingSetup(IncomingSetup&&) = default;
     IncomingSetup& operator=(IncomingSetup&&) = default;
@@ -39,7 +43,9 @@ private:
 };
 
 // Deletes the incoming and set-aside copies that the installed uninstall.exe
-// now stands for; one that still runs stays (and its list still counts).
-void removeSupersededCopies(FileSystem& fs, const InstallFolder& dir);
+// now stands for; one that still runs stays (and its list still counts), and
+// so does one whose list names a file of stayed: a release's list goes only
+// once nothing it alone names is left.
+void removeSupersededCopies(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& stayed);
 
 }  // namespace vantrel

@@ -68,15 +68,18 @@ Status install(Platform& os, std::span<const uint8_t> payload, const InstallFold
     const auto previous = listedFiles(os, dir);
     ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
     if (shapes.obstacle) return shapes.obstacle;
-    if (previous) removeDroppedFiles(os, dir, *previous, files);
+    // A dropped file that stays (held open) keeps the lists naming it: the
+    // next update or removal, reading them, takes it once it is free.
+    const std::vector<RelativeName> stayed = previous ? removeDroppedFiles(os, dir, *previous, files)
+                                                      : std::vector<RelativeName>{};
     for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
     // This release's list goes into the folder before its first file does.
     auto incoming = IncomingSetup::write(os, dir);
     if (!incoming) return withContext(product::kUninstallerName, incoming.error());
     ExtractionResult extraction = extractAll(os, *archive, dir, progress);
     if (extraction.error) return extraction.error;
-    if (auto err = incoming->commit(os.fs)) return withContext(product::kUninstallerName, *err);
-    removeSupersededCopies(os.fs, dir);
+    if (auto err = incoming->commit(os.fs, !stayed.empty())) return withContext(product::kUninstallerName, *err);
+    removeSupersededCopies(os, dir, stayed);
 
     auto key = os.registry.createKey(product::kUninstallKey);
     if (!key) return withContext("запись в реестр", key.error());

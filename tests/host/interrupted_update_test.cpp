@@ -145,6 +145,26 @@ TEST(InterruptedUpdate, AFileThatStaysKeepsTheListNamingIt) {
     EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
 }
 
+// The older setup run again over the interrupted update, one file only the
+// newer release ships held: it ends well, and the newer release's list stays
+// until that file is gone; the same setup once more then leaves exactly its release.
+TEST(InterruptedUpdate, TheOlderSetupKeepsTheNewerListWhileItsFileStays) {
+    FakeMachine m;
+    interrupted(m);
+    const std::string held = kDir + "\\lib\\new-1.dll";
+    m.fs.node(held)->locked = true;
+    Status err = run(m, kR1);
+    ASSERT_FALSE(err) << err->text;
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
+    std::vector<std::string> lists;
+    for (const std::string& copy : setupCopiesIn(m.fs, m.folder(kDir))) lists.push_back(m.fs.read(kDir + "\\" + copy));
+    EXPECT_NE(std::find(lists.begin(), lists.end(), kR2.name), lists.end()) << "the newer list stays with its file";
+    m.fs.node(held)->locked = false;
+    err = run(m, kR1);
+    ASSERT_FALSE(err) << err->text;
+    EXPECT_EQ(contents(m), release(kR1));
+}
+
 // The copy of an interrupted install whose list still counts is never
 // overwritten: the next install takes a free name beside it, and once its
 // own copy is in place as uninstall.exe every other copy goes.

@@ -5,6 +5,7 @@
 #include "fake_platform.h"
 #include "install/install.h"
 #include "install/removal.h"
+#include "install/removal_list.h"
 #include "setup_builds.h"
 
 namespace vantrel {
@@ -155,6 +156,46 @@ TEST(Update, ARerunAfterAFailedUpdateFinishesTheRemoval) {
     EXPECT_FALSE(m.fs.exists(kDir + "\\lib\\old.dll"));
     EXPECT_FALSE(m.fs.exists(kDir + "\\plugins"));
     EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
+}
+
+// An update that cannot remove a dropped file (held open) still ends well,
+// but the list of the release that shipped it stays (v1's setup set aside):
+// whatever runs once the file is free (the uninstall, the same update again)
+// reads it and takes the file; a list goes only once nothing it alone names
+// is left.
+TEST(Update, ADroppedFileThatStaysKeepsItsReleasesList) {
+    const std::string held = kDir + "\\lib\\old.dll", aside = kDir + "\\uninstall.exe.old";
+    struct Road {
+        const char* name;
+        bool stillHeld;  // the file is still held when the next step runs
+        std::function<Status(FakeMachine&)> next;
+    } roads[] = {
+        {"the uninstall", false,
+         [](FakeMachine& m) {
+             std::string own = zip(kV2.files);
+             return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                              m.folder(kDir), true);
+         }},
+        {"the same update again", false, [](FakeMachine& m) { return run(m, kV2); }},
+        {"the same update again, the file still held", true, [](FakeMachine& m) { return run(m, kV2); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        FakeMachine m;
+        ASSERT_FALSE(run(m, kV1));
+        m.fs.node(held)->locked = true;
+        Status err = run(m, kV2);
+        ASSERT_FALSE(err) << err->text;
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
+        EXPECT_EQ(m.fs.read(aside), kV1.name) << "the only list naming the file that stayed";
+        m.fs.node(held)->locked = road.stillHeld;
+        err = road.next(m);
+        EXPECT_FALSE(err) << err->text;
+        EXPECT_EQ(m.fs.exists(held), road.stillHeld);
+        EXPECT_EQ(m.fs.exists(aside), road.stillHeld);
+        if (road.name == std::string("the uninstall"))
+            EXPECT_EQ(m.fs.tree(kDir), (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env"}));
+    }
 }
 
 TEST(Update, ReplacesReadOnlyShippedFilesAndLeavesTheUsersAttributes) {
