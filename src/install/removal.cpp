@@ -185,12 +185,13 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
     removeStaleTemporaries(os.fs, dir, shipped);
     removeEmptyDirs(os.fs, dir, progress);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
-    // A NAME.new the sweep could not take (a link stands there, or a file held
-    // open) is named in the report, but no list names it: it keeps nothing of
-    // the installation findable.
-    std::erase_if(left, [](const std::string& rel) {
-        return setupCopyKind(rel) == SetupCopy::Installed || (!setupCopyKind(rel) && endsInWritingSuffix(rel));
-    });
+    // A temporary the sweep could not take (a file held open) is part of the
+    // installation like any program file: named in the report, and it keeps
+    // the installation findable so that the uninstall run again takes it.
+    std::erase_if(left, [](const std::string& rel) { return setupCopyKind(rel) == SetupCopy::Installed; });
+    for (const std::string& rel : left)
+        if (!setupCopyKind(rel) && endsInWritingSuffix(rel) && std::find(failed.begin(), failed.end(), rel) == failed.end())
+            failed.push_back(rel);
     if (!programFileStayed && left.empty()) {
         const bool registered = ownsRegistration(os, dir);
         if (removeFileEntry(os.fs, uninstaller.path)) {

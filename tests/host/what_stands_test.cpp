@@ -6,8 +6,12 @@
 
 #include "fake_platform.h"
 #include "install/extraction.h"
+#include "install/file_writes.h"
 #include "install/install.h"
 #include "install/removal.h"
+#include "core/text.h"
+#include "install/product.h"
+#include "install/removal_list.h"
 #include "setup_builds.h"
 #include "zip_builder.h"
 
@@ -230,6 +234,99 @@ TEST(StaleTemporaries, GoWithTheNextInstallAndWithTheRemoval) {
     EXPECT_EQ(m.fs.tree(kDir), (std::vector<std::string>{"C:\\V\\config", "C:\\V\\config\\settings.env",
                                                           "C:\\V\\config\\settings.env.new", "C:\\V\\lib",
                                                           "C:\\V\\lib\\same.dll.new"}));
+}
+
+// The later temporary names: NAME.N.new, with N a number, is one of NAME's;
+// nothing else is.
+TEST(TemporaryNames, NumberedTemporariesAreKnownByTheirNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"model.bin.1.new", "model.bin"}, {"MODEL.BIN.42.NEW", "MODEL.BIN"}, {"a.9999.new", "a"},
+        {"model.bin.new", ""},            {"model.bin.x.new", ""},           {"model.bin..new", ""},
+        {"a.12345.new", ""},              {".1.new", ""},                    {"model.bin.1", ""},
+    };
+    for (const auto& [name, of] : cases) EXPECT_EQ(withoutNumberedWritingSuffix(name), of) << name;
+}
+
+// An update killed while it wrote a file leaves its temporary: NAME.new, or
+// NAME.1.new where a link stood at NAME.new. Whatever runs next (an update
+// that drops the file, the same update again, the uninstall) takes it with
+// the release; a link stays, its document whole. One that cannot be removed
+// is named by the removal, which keeps the installation for a second run.
+TEST(StaleTemporaries, EveryTemporaryOfAListedReleaseGoesWithIt) {
+    const testing::SetupBuild v10{"setup-1.0", {{"Vantrel.exe", "v1"}, {"big\\model.bin", "model 1.0"}}};
+    const testing::SetupBuild v11{"setup-1.1", {{"Vantrel.exe", "v11"}, {"big\\model.bin", "model 1.1"}}};
+    const testing::SetupBuild v20{"setup-2.0", {{"Vantrel.exe", "v2"}, {"big\\other.bin", "other"}}};
+    const std::string link = "C:\\V\\big\\model.bin.new";
+    struct Left {
+        const char* name;
+        bool link;
+        std::string temporary;
+    } lefts[] = {{"NAME.new", false, "C:\\V\\big\\model.bin.new"},
+                 {"NAME.1.new beside a link at NAME.new", true, "C:\\V\\big\\model.bin.1.new"}};
+    struct Road {
+        const char* name;
+        const testing::SetupBuild* update;  // null: straight to the uninstall
+        bool thenUninstall;
+    } roads[] = {{"the update to 2.0, which drops the file, then the uninstall", &v20, true},
+                 {"the same update again", &v11, false},
+                 {"the uninstall", nullptr, true}};
+    auto interrupted = [&](FakeMachine& m, const Left& left) {
+        ASSERT_FALSE(run(m, v10));
+        testing::registerSetup(m, v11);
+        m.fs.addFile("C:\\V\\uninstall.exe.new", v11.name);  // 1.1's list went in before its files
+        m.fs.addFile(kDoc, kDocBytes);
+        if (left.link) m.fs.addFileLink(link, kDoc);
+        m.fs.addFile(left.temporary, "half of model 1.1");
+    };
+    for (const Left& left : lefts) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(left.name) + ", then " + road.name);
+            FakeMachine m;
+            interrupted(m, left);
+            const testing::SetupBuild* last = &v11;
+            if (road.update) {
+                ASSERT_FALSE(run(m, *road.update));
+                last = road.update;
+                EXPECT_FALSE(m.fs.exists(left.temporary));
+            }
+            if (road.thenUninstall) {
+                std::string own = testing::zipOf(last->files);
+                Status err = uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                                       m.folder(kDir), false);
+                EXPECT_FALSE(err) << err->text;
+                const std::vector<std::string> onlyTheLink = {"C:\\V\\big", link};
+                EXPECT_EQ(m.fs.tree(kDir), left.link ? onlyTheLink : std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(m.fs.read("C:\\V\\big\\model.bin"), "model 1.1");
+                EXPECT_FALSE(m.fs.exists(left.temporary));
+            }
+            EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
+            if (left.link) {
+                EXPECT_TRUE(m.fs.stat(link) && m.fs.stat(link)->isLink);
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("NAME.1.new held through the first uninstall");
+        FakeMachine m;
+        interrupted(m, lefts[1]);
+        m.fs.node(lefts[1].temporary)->locked = true;
+        std::string own = testing::zipOf(v11.files);
+        auto removal = [&] {
+            return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                             m.folder(kDir), false);
+        };
+        Status err = removal();
+        ASSERT_TRUE(err);
+        EXPECT_NE(err->text.find("big\\model.bin.1.new"), std::string::npos) << err->text;
+        EXPECT_TRUE(m.fs.exists("C:\\V\\uninstall.exe")) << "what runs the uninstall again";
+        EXPECT_TRUE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+        m.fs.node(lefts[1].temporary)->locked = false;
+        err = removal();
+        EXPECT_FALSE(err) << err->text;
+        EXPECT_EQ(m.fs.tree(kDir), (std::vector<std::string>{"C:\\V\\big", link}));
+        EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+    }
 }
 
 // A shipped folder the user turned into a link is theirs: the removal's sweep
