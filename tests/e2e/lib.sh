@@ -76,8 +76,14 @@ reset_install() { # removes the installation at a Windows path, its key and link
 }
 
 # Wine processes show their Windows image path in the host's process list.
+# Only this prefix's processes count (ps sees every prefix on the machine).
+in_this_prefix() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; }
 running_from() {
-  ps -eo args= | IMAGE=$1 awk 'tolower($0) == tolower(ENVIRON["IMAGE"]) { found = 1 } END { exit !found }'
+  local pid
+  for pid in $(ps -eo pid=,args= | IMAGE=$1 awk '{ pid = $1; sub(/^ *[0-9]+ /, "") } tolower($0) == tolower(ENVIRON["IMAGE"]) { print pid }'); do
+    in_this_prefix "$pid" && return 0
+  done
+  return 1
 }
 not_running_from() { ! running_from "$1"; }
 
@@ -132,7 +138,14 @@ wait_until() { # SECONDS COMMAND...: polls until the command succeeds
 
 temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp*' -name 'Vantrel-uninstall-*.exe' 2>/dev/null; }
 
-copies_running() { ps -eo args= | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { found = 1 } END { exit !found }'; }
+# Only this prefix's copies: other runs on the machine (other prefixes) have their own.
+copies_running() {
+  local pid
+  for pid in $(ps -eo pid=,args= | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { print $1 }'); do
+    in_this_prefix "$pid" && return 0
+  done
+  return 1
+}
 no_copies_running() { ! copies_running; }
 user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
 
