@@ -13,15 +13,24 @@ namespace {
 // Enough for any number of uninstallers left waiting at once.
 constexpr int kCopyNames = 100;
 
+enum class AtName { Free, Taken, OwnCopy };
+
 // Clears the way at an incoming copy's name, as at every writing name
 // (file_writes.h): a whole setup of this product there is an interrupted
-// install's list and stays; a partial copy or a file of no use is removed as
+// install's list and stays, and when it is byte for byte the running setup
+// (this same setup run before, stopped by a full disk or a kill) it is this
+// run's copy already; a partial copy or a file of no use is removed as
 // itself; a link stays and the next name is taken.
-bool mayTake(Platform& os, const std::string& path) {
+AtName clearWay(Platform& os, const std::string& path, const std::string& self) {
     auto standing = os.fs.stat(path);
-    if (!standing) return true;
-    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path)) return false;
-    return removeOwnTemporary(os.fs, path);
+    if (!standing) return AtName::Free;
+    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path)) {
+        auto own = os.fs.stat(self);
+        const bool same = own && own->size == standing->size &&
+                          holdsContent(os.fs, path, [&](OutputFile& out) { return copyContent(os.fs, self, out); });
+        return same ? AtName::OwnCopy : AtName::Taken;
+    }
+    return removeOwnTemporary(os.fs, path) ? AtName::Free : AtName::Taken;
 }
 
 }  // namespace
@@ -32,7 +41,10 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
     if (self.empty() || sameFileName(winpath::clean(self), installed)) return IncomingSetup(dir, "", nullptr);
     for (int number = 0; number < kCopyNames; ++number) {
         std::string path = dir.inside(setupCopyName(SetupCopy::Incoming, number));
-        if (!mayTake(os, path)) continue;
+        const AtName at = clearWay(os, path, self);
+        // Rerunning the same setup needs no second copy of it, nor the space for one.
+        if (at == AtName::OwnCopy) return IncomingSetup(dir, std::move(path), nullptr);
+        if (at == AtName::Taken) continue;
         auto out = os.fs.createNew(path);
         if (!out) {
             if (os.fs.stat(path)) continue;  // taken meanwhile
@@ -53,9 +65,11 @@ Status IncomingSetup::commit(FileSystem& fs, bool keepInstalled) {
     const std::string installed = dir_.inside(product::kUninstallerName);
     // Windows refuses to replace a read-only file; the installation's own file goes whole.
     if (auto info = fs.stat(installed); info && info->readOnly && !info->isFolder) fs.setReadOnly(installed, false);
+    // The copy written now is moved through its open handle; an earlier run's is moved by name.
+    auto moveIn = [&] { return file_ ? file_->moveOnto(installed) : fs.replaceFile(path_, installed); };
     Status err;
     if (!keepInstalled || !fs.stat(installed)) {
-        err = file_->moveOnto(installed);
+        err = moveIn();
         if (!err || !fs.stat(installed)) return err;
     }
     for (int number = 0; number < kCopyNames; ++number) {
@@ -71,7 +85,7 @@ Status IncomingSetup::commit(FileSystem& fs, bool keepInstalled) {
             if (fs.stat(aside)) continue;  // taken meanwhile
             return moved;
         }
-        err = file_->moveOnto(installed);
+        err = moveIn();
         // The one set aside goes back rather than leave the installation without any.
         if (err) fs.renameFile(aside, installed);
         return err;

@@ -18,8 +18,11 @@ class IncomingSetup {
 public:
     // Copies the running program into dir under a free incoming name
     // (uninstall.exe.new, or uninstall.exe.N.new while an interrupted
-    // install's whole copy stands there: its list still counts). Nothing is
-    // written when the running program is dir\uninstall.exe itself.
+    // install's whole copy stands there: its list still counts). An earlier
+    // run's whole copy that is byte for byte this setup is taken as it is,
+    // so that rerunning the same setup after a full disk needs no room for a
+    // second copy. Nothing is written when the running program is
+    // dir\uninstall.exe itself.
     static Result<IncomingSetup> write(Platform& os, const InstallFolder& dir);
 
     // Moves the copy over uninstall.exe. A running uninstall.exe (a removal's
@@ -39,7 +42,7 @@ private:
         : dir_(std::move(dir)), path_(std::move(path)), file_(std::move(file)) {}
     InstallFolder dir_;
     std::string path_;                   // empty: the running program is the installed one
-    std::unique_ptr<OutputFile> file_;   // open for its move
+    std::unique_ptr<OutputFile> file_;   // open for its move; null for an earlier run's copy
 };
 
 // Deletes the incoming and set-aside copies that the installed uninstall.exe

@@ -24,6 +24,13 @@ public:
         auto lock = fs_.guard();
         FakeNode* n = fs_.node(path_);
         if (!n) return missing();
+        if (fs_.capacity) {
+            const uint64_t used = fs_.usedBytes(), room = used < *fs_.capacity ? *fs_.capacity - used : 0;
+            if (size > room) {
+                n->data().append(reinterpret_cast<const char*>(data), size_t(room));
+                return Error{"Недостаточно места на диске"};
+            }
+        }
         n->data().append(reinterpret_cast<const char*>(data), size);
         return std::nullopt;
     }
@@ -56,6 +63,15 @@ private:
 std::string FakeFileSystem::key(const std::string& path) { return fileNameKey(winpath::clean(path)); }
 
 FakeFileSystem::FakeFileSystem() {}
+
+uint64_t FakeFileSystem::usedBytes() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::set<const std::string*> counted;
+    uint64_t used = 0;
+    for (auto& [key, n] : nodes_)
+        if (!n.folder && counted.insert(n.body.get()).second) used += n.body->size();
+    return used;
+}
 
 std::string FakeFileSystem::expand(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

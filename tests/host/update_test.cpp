@@ -198,6 +198,35 @@ TEST(Update, ADroppedFileThatStaysKeepsItsReleasesList) {
     }
 }
 
+// An update stopped by a full disk leaves its whole copy of the setup as
+// uninstall.exe.new. Once room for one release is free again, the same setup
+// run again (twice, as a user would) completes: it takes that copy as its own
+// instead of writing a second one beside it.
+TEST(Update, RerunningTheSameSetupAfterAFullDiskCompletes) {
+    const std::string bulk(20000, 'S');  // a setup is far larger than the files one update changes
+    const Build v1{"setup-1.0" + bulk, {{"Vantrel.exe", "v1"}, {"a.bin", std::string(2000, 'a')}}};
+    const Build v2{"setup-2.0" + bulk, {{"Vantrel.exe", "v2"}, {"a.bin", std::string(2000, 'b')},
+                                        {"b.bin", std::string(3000, 'c')}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.addFile(m.self.exe, v2.name);
+    m.fs.capacity = m.fs.usedBytes() + v2.name.size() + 2500;  // the copy and half the files
+    Status err = run(m, v2);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->text.find("Недостаточно места"), std::string::npos) << err->text;
+    EXPECT_TRUE(m.fs.read(kDir + "\\uninstall.exe.new") == v2.name) << "the update's whole copy, its list";
+    m.fs.capacity = m.fs.usedBytes() + 5100 + 2000;  // room for the release, not for a second copy of the setup
+    for (int rerun = 1; rerun <= 2; ++rerun) {
+        SCOPED_TRACE(rerun);
+        err = run(m, v2);
+        EXPECT_FALSE(err) << err->text;
+    }
+    EXPECT_TRUE(m.fs.read(kDir + "\\uninstall.exe") == v2.name);
+    Paths tree = m.fs.tree(kDir);
+    EXPECT_EQ(tree, (Paths{"C:\\V\\Vantrel.exe", "C:\\V\\a.bin", "C:\\V\\b.bin", "C:\\V\\uninstall.exe"}));
+    EXPECT_EQ(m.fs.read(kDir + "\\b.bin"), std::string(3000, 'c'));
+}
+
 TEST(Update, ReplacesReadOnlyShippedFilesAndLeavesTheUsersAttributes) {
     FakeMachine m;
     ASSERT_FALSE(run(m, kV1));
