@@ -15,6 +15,14 @@ constexpr int kCopyNames = 100;
 
 enum class AtName { Free, Taken, OwnCopy };
 
+// Whether the file at path is byte for byte the running setup (sizes first:
+// the bytes are read only when they match).
+bool holdsThisSetup(Platform& os, const std::string& path, const std::string& self) {
+    auto own = os.fs.stat(self), standing = os.fs.stat(path);
+    return own && standing && !standing->isFolder && !standing->isLink && own->size == standing->size &&
+           holdsContent(os.fs, path, [&](OutputFile& out) { return copyContent(os.fs, self, out); });
+}
+
 // Clears the way at an incoming copy's name, as at every writing name
 // (file_writes.h): a whole setup of this product there is an interrupted
 // install's list and stays, and when it is byte for byte the running setup
@@ -24,12 +32,8 @@ enum class AtName { Free, Taken, OwnCopy };
 AtName clearWay(Platform& os, const std::string& path, const std::string& self) {
     auto standing = os.fs.stat(path);
     if (!standing) return AtName::Free;
-    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path)) {
-        auto own = os.fs.stat(self);
-        const bool same = own && own->size == standing->size &&
-                          holdsContent(os.fs, path, [&](OutputFile& out) { return copyContent(os.fs, self, out); });
-        return same ? AtName::OwnCopy : AtName::Taken;
-    }
+    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path))
+        return holdsThisSetup(os, path, self) ? AtName::OwnCopy : AtName::Taken;
     return removeOwnTemporary(os.fs, path) ? AtName::Free : AtName::Taken;
 }
 
@@ -39,6 +43,9 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
     const std::string self = os.self.executablePath();
     const std::string installed = dir.inside(product::kUninstallerName);
     if (self.empty() || sameFileName(winpath::clean(self), installed)) return IncomingSetup(dir, "", nullptr);
+    // The same setup run again over its own installation: uninstall.exe is
+    // this release's list already, and no room for a second copy is needed.
+    if (holdsThisSetup(os, installed, self)) return IncomingSetup(dir, "", nullptr);
     for (int number = 0; number < kCopyNames; ++number) {
         std::string path = dir.inside(setupCopyName(SetupCopy::Incoming, number));
         const AtName at = clearWay(os, path, self);

@@ -22,7 +22,8 @@ public:
     // run's whole copy that is byte for byte this setup is taken as it is,
     // so that rerunning the same setup after a full disk needs no room for a
     // second copy. Nothing is written when the running program is
-    // dir\uninstall.exe itself.
+    // dir\uninstall.exe itself, or when uninstall.exe is byte for byte the
+    // running setup (the same setup run again).
     static Result<IncomingSetup> write(Platform& os, const InstallFolder& dir);
 
     // Moves the copy over uninstall.exe. A running uninstall.exe (a removal's

@@ -186,3 +186,59 @@ test_a_link_at_the_set_aside_name_is_never_touched() {
   reset_install 'C:\Aside'
   rm -rf "$(dirname "$doc")"
 }
+
+used_bytes() { df -B1 --output=used "$1" | tail -n 1 | tr -d ' '; }
+
+# An update onto a small drive fails with a full disk, leaving its whole
+# copy of the setup (its list) as uninstall.exe.new; the space for one
+# release is freed, not for two copies of the setup: the same setup run again
+# twice ends 0 both times, with exactly its release, and the uninstall
+# leaves only the user's files.
+test_a_rerun_after_a_full_disk_completes() {
+  need_setups fat
+  local fat=$build/../contract/VantrelSetup-fat.exe payload=$build/../contract/payloads/fat
+  local mount=$work/small-drive drive=$WINEPREFIX/dosdevices/f: root code status_a status_b
+  mkdir -p "$mount"
+  if ! mount -t tmpfs -o size=64m tmpfs "$mount"; then
+    echo "  SKIPPED: no tmpfs can be mounted here" >&2
+    return 0
+  fi
+  ln -s "$mount" "$drive"
+  cp "$fat" "$WINEPREFIX/drive_c/release-fat.exe"
+  root=$mount/Vantrel
+  "$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1
+  setup /S --dir 'F:\Vantrel'
+  check "the older release installs on the small drive ($err)" [ "$status" = 0 ]
+  mkdir -p "$root/config" "$root/data/chats"
+  printf 'VANTREL_PORT=9999\n' > "$root/config/settings.env"
+  printf 'chat\n' > "$root/data/chats/1.json"
+  local before setup_size payload_size
+  before=$(used_bytes "$mount")
+  setup_size=$(stat -c %s "$fat")
+  payload_size=$(du -sb "$payload" | cut -f1)
+  # Room for the incoming copy and half the files: the update stops on a full disk.
+  mount -o remount,size=$(( (before + setup_size + payload_size / 2) / 4096 * 4096 )) "$mount"
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-fat.exe' /S --dir 'F:\Vantrel' </dev/null >/dev/null 2>"$work/fat.err")
+  code=$?
+  check "the update onto the full disk fails ($code: $(cat "$work/fat.err"))" [ "$code" = 1 ]
+  check "its whole copy of the setup stays as its list" cmp -s "$fat" "$root/uninstall.exe.new"
+  # Room for one release (its files and one copy of its setup), not for a second copy.
+  mount -o remount,size=$(( (before + setup_size + payload_size + setup_size / 2) / 4096 * 4096 )) "$mount"
+  for run in 1 2; do
+    (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-fat.exe' /S --dir 'F:\Vantrel' </dev/null >/dev/null 2>"$work/fat.err")
+    code=$?
+    check "run $run of the same setup again ends 0 ($code: $(cat "$work/fat.err"))" [ "$code" = 0 ]
+  done
+  check "exactly its release is in place" same_tree "$payload" "$root"
+  check "uninstall.exe is that setup" cmp -s "$fat" "$root/uninstall.exe"
+  check "no other copy of the setup is left" [ -z "$(find "$root" -maxdepth 1 -name 'uninstall.exe.*')" ]
+  check "registered at its version" grep -q '3\.0' <<<"$(reg_value DisplayVersion)"
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'F:\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
+  check "the removal ends" wait_until 240 gone "$root/uninstall.exe"
+  wait_until 240 no_copies_running
+  check "exactly the user's files are left" \
+    [ "$(cd "$root" && find . -type f | sort)" = $'./config/settings.env\n./data/chats/1.json' ]
+  check "no registration" no_key
+  rm -f "$drive" "$WINEPREFIX/drive_c/release-fat.exe"
+  umount "$mount"
+}

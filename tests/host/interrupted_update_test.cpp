@@ -166,18 +166,28 @@ TEST(InterruptedUpdate, TheOlderSetupKeepsTheNewerListWhileItsFileStays) {
 }
 
 // The copy of an interrupted install whose list still counts is never
-// overwritten: the next install takes a free name beside it, and once its
-// own copy is in place as uninstall.exe every other copy goes.
+// overwritten: the next install (release 1 rebuilt, so that its setup is not
+// the installed uninstall.exe byte for byte) takes a free name beside it,
+// and once its own copy is in place as uninstall.exe every other copy goes.
+// The older setup itself, run again, needs no copy at all: uninstall.exe is
+// its list already.
 TEST(InterruptedUpdate, AnInterruptedCopyStaysUntilTheNextOneIsInPlace) {
-    FakeMachine m;
-    interrupted(m);
-    std::vector<std::string> createdCopies;
-    m.fs.beforeCreate = [&](const std::string& path) {
-        if (setupCopyKind(path.substr(kDir.size() + 1))) createdCopies.push_back(path);
-    };
-    ASSERT_FALSE(run(m, kR1));
-    EXPECT_EQ(createdCopies, (std::vector<std::string>{kDir + "\\uninstall.exe.1.new"}));
-    EXPECT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe"}));
+    for (const Build& next : {Build{"setup-1-rebuilt", kR1.files}, kR1}) {
+        SCOPED_TRACE(next.name);
+        FakeMachine m;
+        interrupted(m);
+        std::vector<std::string> createdCopies;
+        m.fs.beforeCreate = [&](const std::string& path) {
+            if (setupCopyKind(path.substr(kDir.size() + 1))) createdCopies.push_back(path);
+        };
+        ASSERT_FALSE(run(m, next));
+        if (next.name != kR1.name)
+            EXPECT_EQ(createdCopies, (std::vector<std::string>{kDir + "\\uninstall.exe.1.new"}));
+        else
+            EXPECT_EQ(createdCopies, std::vector<std::string>{});
+        EXPECT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe"}));
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), next.name);
+    }
 }
 
 }  // namespace

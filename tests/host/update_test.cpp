@@ -220,6 +220,8 @@ TEST(Update, RerunningTheSameSetupAfterAFullDiskCompletes) {
         SCOPED_TRACE(rerun);
         err = run(m, v2);
         EXPECT_FALSE(err) << err->text;
+        // Complete now, with little room beside it: the next run has its list in place already.
+        m.fs.capacity = m.fs.usedBytes() + 2000;
     }
     EXPECT_TRUE(m.fs.read(kDir + "\\uninstall.exe") == v2.name);
     Paths tree = m.fs.tree(kDir);
