@@ -22,6 +22,12 @@ void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const std::str
     }
 }
 
+// A folder of the user's where a file was shipped, or a link, stays by rule.
+bool stillAFile(FileSystem& fs, const std::string& path) {
+    auto info = fs.stat(path);
+    return info && !info->isFolder && !info->isLink;
+}
+
 }  // namespace
 
 std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir,
@@ -41,7 +47,9 @@ std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& 
     std::vector<RelativeName> stayed;
     for (const RelativeName& name : dropped) {
         std::string path = dir.inside(name);
-        if (removeFileEntry(os.fs, path)) {
+        // A delete may report success over a file that stays (Wine does, for
+        // one that cannot be unlinked): what stays is looked at, not believed.
+        if (removeFileEntry(os.fs, path) || stillAFile(os.fs, path)) {
             stayed.push_back(name);
             continue;
         }

@@ -296,6 +296,7 @@ Status FakeFileSystem::removeRaw(const std::string& path) {
     // DeleteFileW refuses a read-only file, RemoveDirectoryW a read-only folder
     // (NTFS; Wine removes such a folder all the same).
     if (n->readOnly) return denied();
+    if (n->deleteLies) return std::nullopt;
     if (n->link) links_.erase(key(n->path));  // what is made there later is no longer the target's
     nodes_.erase(at(path));
     return std::nullopt;

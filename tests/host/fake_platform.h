@@ -24,6 +24,9 @@ struct FakeNode {
     bool readOnly = false;
     bool locked = false;  // held open without sharing: cannot be replaced, written or deleted
     bool running = false;  // a program's running image: renamed, but never replaced, written or deleted
+    // A file that cannot be unlinked where the delete still reports success
+    // (Wine deletes on close and drops the unlink's failure: chattr +i).
+    bool deleteLies = false;
     std::string fileTarget;  // a symbolic link to a file: the path it points to, there or not
     // The file's bytes, shared by every name of the file (hard links).
     std::shared_ptr<std::string> body = std::make_shared<std::string>();

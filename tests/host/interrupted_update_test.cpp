@@ -122,27 +122,31 @@ TEST(InterruptedUpdate, ListsOfEveryCopyInTheFolderAreReadTogether) {
 // temporary while the file stays, so the next removal, once the file is
 // free, still finds it; the registration goes only with the last program file.
 TEST(InterruptedUpdate, AFileThatStaysKeepsTheListNamingIt) {
-    FakeMachine m;
-    interrupted(m);
-    ASSERT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe", "uninstall.exe.new"}));
-    const std::string held = kDir + "\\lib\\new-1.dll";
-    m.fs.node(held)->locked = true;
-    auto removal = [&] {
-        std::string own = testing::zipOf(kR1.files);
-        return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
-                         m.folder(kDir), true);
-    };
-    Status err = removal();
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->text.find("lib\\new-1.dll"), std::string::npos) << err->text;
-    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe.new"), kR2.name) << "the only list naming the held file";
-    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
-    EXPECT_TRUE(m.registry.keys.count(caseFold(product::kUninstallKey)));
-    m.fs.node(held)->locked = false;
-    err = removal();
-    EXPECT_FALSE(err) << err->text;
-    EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
-    EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+    // Held open, or (as Wine does with a file it cannot unlink) reported deleted while it stays.
+    for (bool lies : {false, true}) {
+        SCOPED_TRACE(lies ? "the delete reports success" : "held open");
+        FakeMachine m;
+        interrupted(m);
+        ASSERT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe", "uninstall.exe.new"}));
+        const std::string held = kDir + "\\lib\\new-1.dll";
+        (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = true;
+        auto removal = [&] {
+            std::string own = testing::zipOf(kR1.files);
+            return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                             m.folder(kDir), true);
+        };
+        Status err = removal();
+        ASSERT_TRUE(err);
+        EXPECT_NE(err->text.find("lib\\new-1.dll"), std::string::npos) << err->text;
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe.new"), kR2.name) << "the only list naming the held file";
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
+        EXPECT_TRUE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+        m.fs.node(held)->locked = m.fs.node(held)->deleteLies = false;
+        err = removal();
+        EXPECT_FALSE(err) << err->text;
+        EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
+        EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+    }
 }
 
 // The older setup run again over the interrupted update, one file only the

@@ -179,16 +179,19 @@ TEST(Update, ADroppedFileThatStaysKeepsItsReleasesList) {
         {"the same update again", false, [](FakeMachine& m) { return run(m, kV2); }},
         {"the same update again, the file still held", true, [](FakeMachine& m) { return run(m, kV2); }},
     };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
+    for (int step = 0; step < 2 * int(std::size(roads)); ++step) {
+        const Road& road = roads[step / 2];
+        const bool lies = step % 2;  // each road with the file held open, then with a lying delete
+        SCOPED_TRACE(std::string(road.name) + (lies ? ", the delete reporting success" : ", held open"));
         FakeMachine m;
         ASSERT_FALSE(run(m, kV1));
-        m.fs.node(held)->locked = true;
+        (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = true;
         Status err = run(m, kV2);
         ASSERT_FALSE(err) << err->text;
         EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
         EXPECT_EQ(m.fs.read(aside), kV1.name) << "the only list naming the file that stayed";
-        m.fs.node(held)->locked = road.stillHeld;
+        m.fs.node(held)->locked = m.fs.node(held)->deleteLies = false;
+        (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = road.stillHeld;
         err = road.next(m);
         EXPECT_FALSE(err) << err->text;
         EXPECT_EQ(m.fs.exists(held), road.stillHeld);
