@@ -47,6 +47,11 @@ std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& 
     std::vector<RelativeName> stayed;
     for (const RelativeName& name : dropped) {
         std::string path = dir.inside(name);
+        // A symbolic link the user made at a dropped file's name is theirs:
+        // under Wine a delete of it takes the file it points to. One look per
+        // dropped file, and none is deleted that is not there.
+        auto standing = os.fs.stat(path);
+        if (!standing || (standing->isLink && !standing->isFolder)) continue;
         // A delete may report success over a file that stays (Wine does, for
         // one that cannot be unlinked): what stays is looked at, not believed.
         if (removeFileEntry(os.fs, path) || stillAFile(os.fs, path)) {

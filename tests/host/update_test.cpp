@@ -232,6 +232,23 @@ TEST(Update, RerunningTheSameSetupAfterAFullDiskCompletes) {
     EXPECT_EQ(m.fs.read(kDir + "\\b.bin"), std::string(3000, 'c'));
 }
 
+// A dropped file the user replaced with a symbolic link to a document of
+// theirs: the link is theirs and stays, and so does the document (under Wine
+// a delete of the link would take it).
+TEST(Update, ALinkAtADroppedFilesNameStays) {
+    const std::string doc = "C:\\Users\\u\\Documents\\old.dll", link = kDir + "\\lib\\old.dll";
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kV1));
+    m.fs.addFile(doc, "the user's");
+    ASSERT_FALSE(m.fs.removeFile(link));
+    m.fs.addFileLink(link, doc);
+    ASSERT_FALSE(run(m, kV2));
+    ASSERT_TRUE(m.fs.stat(link));
+    EXPECT_TRUE(m.fs.stat(link)->isLink);
+    EXPECT_EQ(m.fs.read(doc), "the user's");
+    EXPECT_FALSE(m.fs.exists(kDir + "\\plugins")) << "the other dropped files go";
+}
+
 TEST(Update, ReplacesReadOnlyShippedFilesAndLeavesTheUsersAttributes) {
     FakeMachine m;
     ASSERT_FALSE(run(m, kV1));
