@@ -21,6 +21,13 @@ test_interrupted_operations_end_complete() {
   check "after every interruption the next run ends complete" [ "$status" -eq 0 ]
 }
 
+# install_older_release FOLDER: release 1.4 (VantrelSetup-v1.exe), so that the
+# default build that follows is an update that replaces uninstall.exe.
+install_older_release() {
+  cp "$build/../contract/VantrelSetup-v1.exe" "$WINEPREFIX/drive_c/release-v1.exe"
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-v1.exe' /S --dir "$1" </dev/null >/dev/null 2>&1)
+}
+
 with_user_files() { # FOLDER
   local root
   root=$(cpath "$1")
@@ -96,11 +103,13 @@ both_windows() { [ -n "$1" ] && [ -n "$2" ] && xdotool getwindowname "$1" && xdo
 # still runs from, and the other's removes the rest.
 test_waiting_uninstallers_survive_updates() {
   local folder='C:\Wait\Vantrel' first second text
-  need_setups large
+  need_setups large v1
   helpers_in_prefix
   cp "$(newer_exe)" "$WINEPREFIX/drive_c/release-large.exe"
   reset_install 'C:\Wait'
-  setup /S --dir "$folder"
+  # Another release first: an update by the very setup that is uninstall.exe
+  # has nothing to put in its place.
+  install_older_release "$folder"
   with_user_files "$folder"
   ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
   first=$(wait_window 'Удаление Vantrel' 30)
@@ -146,6 +155,7 @@ test_waiting_uninstallers_survive_updates() {
 # afterwards leaves the link and its document as they were.
 test_a_link_at_the_set_aside_name_is_never_touched() {
   local folder='C:\Aside\Vantrel' root doc text
+  need_setups v1
   helpers_in_prefix
   reset_install 'C:\Aside'
   root=$(cpath "$folder")
@@ -153,7 +163,7 @@ test_a_link_at_the_set_aside_name_is_never_touched() {
   mkdir -p "$(dirname "$doc")"
   printf 'the user report, byte for byte\n' > "$doc"
   cp "$doc" "$work/report.expected"
-  setup /S --dir "$folder"
+  install_older_release "$folder"
   with_user_files "$folder"
   ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
   local question
