@@ -113,3 +113,30 @@ test_lists_temporaries_of_a_listed_release_go_with_it() {
   rm -rf "$docs"
   reset_install 'C:\Lists'
 }
+
+# A file a later release drops, which the user replaced with a symbolic link
+# to a document of theirs: under Wine a delete of the link takes the
+# document; the update leaves the link, and so does the uninstall.
+test_lists_a_link_at_a_dropped_files_name_stays() {
+  local folder='C:\Lists\Linked' root docs
+  need_setups v1 v2
+  reset_install 'C:\Lists'
+  root=$(cpath "$folder")
+  docs=$(cpath 'C:\ListsDocs')
+  rm -rf "$docs" && mkdir -p "$docs" && printf 'the user library notes\n' > "$docs/notes.txt"
+  install_release v1 "$folder"
+  with_lists_user_files "$root"
+  rm -f "$root/lib/old.dll" && ln -s "$docs/notes.txt" "$root/lib/old.dll"
+  install_release v2 "$folder"
+  check "the update ends 0 ($err)" [ "$status" = 0 ]
+  check "the document is whole" [ "$(cat "$docs/notes.txt")" = 'the user library notes' ]
+  check "the link stays" test -L "$root/lib/old.dll"
+  quiet_removal "$folder"
+  check "the removal ends complete" gone "$root/uninstall.exe"
+  check "the document is still whole" [ "$(cat "$docs/notes.txt")" = 'the user library notes' ]
+  rm -f "$root/lib/old.dll"
+  check "exactly the user's files are left" only_lists_user_files "$root"
+  check "no registration" no_key
+  rm -rf "$docs"
+  reset_install 'C:\Lists'
+}
