@@ -17,8 +17,9 @@ namespace vantrel {
 // compared as Windows compares them), by the uninstall's rules: never a
 // user-owned path or a short alias of one, nothing behind a link, never a
 // folder; then every folder this leaves empty. Best effort: what cannot be
-// removed stays.
-void removeDroppedFiles(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& previous,
+// removed (held open) stays, and is returned, so that the lists naming it
+// stay with it.
+std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& previous,
                         const std::vector<RelativeName>& current);
 
 }  // namespace vantrel

@@ -189,6 +189,14 @@ ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const Insta
         // road the file takes: the folder's listing shows it, no call per file.
         if (target.standing(winpath::lastElement(dst) + kWritingSuffix) && isStaleTemporary(name, shippedWriting))
             removeOwnTemporary(os.fs, dst + kWritingSuffix);
+        // And the later names a run took where NAME.new stood taken (a link).
+        for (const std::string& numbered : target.numberedTemporaries(winpath::lastElement(dst))) {
+            if (userOwned) break;
+            const size_t last = name.text().rfind('\\');
+            const std::string rel = (last == std::string::npos ? "" : name.text().substr(0, last + 1)) + numbered;
+            if (shippedWriting.count(fileNameKey(rel))) continue;  // a file of the payload itself
+            if (auto temporary = RelativeName::of(rel)) removeOwnTemporary(os.fs, dir.inside(*temporary));
+        }
         FileJob job;
         job.entry = i;
         job.rel = shownName(name);

@@ -16,6 +16,16 @@ std::string_view withoutWritingSuffix(std::string_view name) {
     return name.substr(0, name.size() - std::string_view(kWritingSuffix).size());
 }
 
+std::string_view withoutNumberedWritingSuffix(std::string_view name) {
+    if (!endsInWritingSuffix(name)) return {};
+    std::string_view rest = withoutWritingSuffix(name);  // NAME.N
+    size_t digits = 0;
+    while (digits < rest.size() && rest[rest.size() - 1 - digits] >= '0' && rest[rest.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 4 || digits + 2 > rest.size() || rest[rest.size() - 1 - digits] != '.') return {};
+    return rest.substr(0, rest.size() - 1 - digits);
+}
+
 namespace {
 
 // Temporary names: NAME.new, then NAME.1.new, NAME.2.new and so on, the first

@@ -25,6 +25,9 @@ inline constexpr const char* kWritingSuffix = ".new";
 bool endsInWritingSuffix(std::string_view name);
 // NAME of NAME.new; only for a name endsInWritingSuffix accepts.
 std::string_view withoutWritingSuffix(std::string_view name);
+// NAME of NAME.N.new (N the decimal number of a later temporary name), or
+// empty when name is no such name. NAME.new alone gives empty.
+std::string_view withoutNumberedWritingSuffix(std::string_view name);
 
 // Writes a file's whole content; may run more than once.
 using FillFunc = std::function<Status(OutputFile&)>;

@@ -13,15 +13,28 @@ namespace {
 // Enough for any number of uninstallers left waiting at once.
 constexpr int kCopyNames = 100;
 
+enum class AtName { Free, Taken, OwnCopy };
+
+// Whether the file at path is byte for byte the running setup (sizes first:
+// the bytes are read only when they match).
+bool holdsThisSetup(Platform& os, const std::string& path, const std::string& self) {
+    auto own = os.fs.stat(self), standing = os.fs.stat(path);
+    return own && standing && !standing->isFolder && !standing->isLink && own->size == standing->size &&
+           holdsContent(os.fs, path, [&](OutputFile& out) { return copyContent(os.fs, self, out); });
+}
+
 // Clears the way at an incoming copy's name, as at every writing name
 // (file_writes.h): a whole setup of this product there is an interrupted
-// install's list and stays; a partial copy or a file of no use is removed as
+// install's list and stays, and when it is byte for byte the running setup
+// (this same setup run before, stopped by a full disk or a kill) it is this
+// run's copy already; a partial copy or a file of no use is removed as
 // itself; a link stays and the next name is taken.
-bool mayTake(Platform& os, const std::string& path) {
+AtName clearWay(Platform& os, const std::string& path, const std::string& self) {
     auto standing = os.fs.stat(path);
-    if (!standing) return true;
-    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path)) return false;
-    return removeOwnTemporary(os.fs, path);
+    if (!standing) return AtName::Free;
+    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path))
+        return holdsThisSetup(os, path, self) ? AtName::OwnCopy : AtName::Taken;
+    return removeOwnTemporary(os.fs, path) ? AtName::Free : AtName::Taken;
 }
 
 }  // namespace
@@ -30,9 +43,15 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
     const std::string self = os.self.executablePath();
     const std::string installed = dir.inside(product::kUninstallerName);
     if (self.empty() || sameFileName(winpath::clean(self), installed)) return IncomingSetup(dir, "", nullptr);
+    // The same setup run again over its own installation: uninstall.exe is
+    // this release's list already, and no room for a second copy is needed.
+    if (holdsThisSetup(os, installed, self)) return IncomingSetup(dir, "", nullptr);
     for (int number = 0; number < kCopyNames; ++number) {
         std::string path = dir.inside(setupCopyName(SetupCopy::Incoming, number));
-        if (!mayTake(os, path)) continue;
+        const AtName at = clearWay(os, path, self);
+        // Rerunning the same setup needs no second copy of it, nor the space for one.
+        if (at == AtName::OwnCopy) return IncomingSetup(dir, std::move(path), nullptr);
+        if (at == AtName::Taken) continue;
         auto out = os.fs.createNew(path);
         if (!out) {
             if (os.fs.stat(path)) continue;  // taken meanwhile
@@ -48,29 +67,60 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
     return failure(Error{"нет свободного имени для копии установщика"});
 }
 
-Status IncomingSetup::commit(FileSystem& fs) {
+Status IncomingSetup::commit(FileSystem& fs, bool keepInstalled) {
     if (path_.empty()) return std::nullopt;
     const std::string installed = dir_.inside(product::kUninstallerName);
     // Windows refuses to replace a read-only file; the installation's own file goes whole.
     if (auto info = fs.stat(installed); info && info->readOnly && !info->isFolder) fs.setReadOnly(installed, false);
-    Status err = file_->moveOnto(installed);
-    if (!err || !fs.stat(installed)) return err;
+    // The copy written now is moved through its open handle; an earlier run's is moved by name.
+    auto moveIn = [&] { return file_ ? file_->moveOnto(installed) : fs.replaceFile(path_, installed); };
+    Status err;
+    if (!keepInstalled || !fs.stat(installed)) {
+        err = moveIn();
+        if (!err || !fs.stat(installed)) return err;
+    }
     for (int number = 0; number < kCopyNames; ++number) {
         std::string aside = dir_.inside(setupCopyName(SetupCopy::SetAside, number));
-        // A copy set aside earlier whose program has ended since makes room.
-        if (fs.stat(aside) && fs.removeFile(aside)) continue;
-        if (auto moved = fs.renameFile(installed, aside)) return moved;
-        err = file_->moveOnto(installed);
+        // The set-aside name is a writing name of the installation's: a copy
+        // set aside earlier whose program has ended since makes room, one
+        // still running keeps its name, and a link there (to a user's
+        // document, which a delete or a rename onto it would take under Wine)
+        // is never touched: the next name is taken. While lists are kept,
+        // an earlier copy may be one of them: only a free name is taken.
+        if (keepInstalled ? fs.stat(aside).has_value() : !removeOwnTemporary(fs, aside)) continue;
+        if (auto moved = fs.renameFile(installed, aside)) {
+            if (fs.stat(aside)) continue;  // taken meanwhile
+            return moved;
+        }
+        err = moveIn();
         // The one set aside goes back rather than leave the installation without any.
         if (err) fs.renameFile(aside, installed);
         return err;
     }
-    return err;
+    return err ? err : Status{Error{"нет свободного имени для копии установщика"}};
 }
 
-void removeSupersededCopies(FileSystem& fs, const InstallFolder& dir) {
-    for (const std::string& name : setupCopiesIn(fs, dir))
-        if (setupCopyKind(name) != SetupCopy::Installed) fs.removeFile(dir.inside(name));
+namespace {
+
+// Whether the setup at path lists one of names.
+bool listsAnyOf(Platform& os, const std::string& path, const std::vector<RelativeName>& names) {
+    auto files = setupPayloadFiles(os, path);
+    if (!files) return false;
+    for (const RelativeName& file : *files)
+        for (const RelativeName& name : names)
+            if (file.key() == name.key()) return true;
+    return false;
+}
+
+}  // namespace
+
+void removeSupersededCopies(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& stayed) {
+    for (const std::string& name : setupCopiesIn(os.fs, dir)) {
+        if (setupCopyKind(name) == SetupCopy::Installed) continue;
+        // The usual update leaves nothing behind: no copy is read.
+        if (!stayed.empty() && listsAnyOf(os, dir.inside(name), stayed)) continue;
+        os.fs.removeFile(dir.inside(name));
+    }
 }
 
 }  // namespace vantrel

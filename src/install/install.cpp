@@ -27,9 +27,11 @@ Status probeWriteAccess(FileSystem& fs, const InstallFolder& dir) {
 
 // Brings the folder into this release's shape before its first file is
 // written: the files previous releases shipped and this one does not go, and
-// so do folders that become files. The lists it reads are freed again before
-// the extraction, which holds its own per-entry state.
-Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& archive) {
+// so do folders that become files; stayed names the dropped files that could
+// not go. The lists it reads are freed again before the extraction, which
+// holds its own per-entry state.
+Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& archive,
+                     std::vector<RelativeName>& stayed) {
     const std::vector<RelativeName> files = payloadFiles(archive);
     // Read before anything is written: every setup this folder holds lists
     // what may stand there now, an interrupted install's copy and copies set
@@ -38,7 +40,7 @@ Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& a
     const auto previous = listedFiles(os, dir);
     ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
     if (shapes.obstacle) return shapes.obstacle;
-    if (previous) removeDroppedFiles(os, dir, *previous, files);
+    if (previous) stayed = removeDroppedFiles(os, dir, *previous, files);
     for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
     return std::nullopt;
 }
@@ -79,7 +81,10 @@ Status install(Platform& os, std::span<const uint8_t> payload, const InstallFold
 
     auto archive = ZipArchive::open(payload);
     if (!archive) return withContext("установщик повреждён", archive.error());
-    if (auto err = prepareFolder(os, dir, *archive)) return err;
+    // A dropped file that stays (held open) keeps the lists naming it: the
+    // next update or removal, reading them, takes it once it is free.
+    std::vector<RelativeName> stayed;
+    if (auto err = prepareFolder(os, dir, *archive, stayed)) return err;
     // What the releases in place gave each file, for the files the listing
     // alone shows unchanged; read before this release's copy joins them.
     const PreviousEntries previous = PreviousEntries::read(os, dir);
@@ -88,8 +93,8 @@ Status install(Platform& os, std::span<const uint8_t> payload, const InstallFold
     if (!incoming) return withContext(product::kUninstallerName, incoming.error());
     ExtractionResult extraction = extractAll(os, *archive, dir, progress, &previous);
     if (extraction.error) return extraction.error;
-    if (auto err = incoming->commit(os.fs)) return withContext(product::kUninstallerName, *err);
-    removeSupersededCopies(os.fs, dir);
+    if (auto err = incoming->commit(os.fs, !stayed.empty())) return withContext(product::kUninstallerName, *err);
+    removeSupersededCopies(os, dir, stayed);
 
     auto key = os.registry.createKey(product::kUninstallKey);
     if (!key) return withContext("запись в реестр", key.error());

@@ -160,6 +160,17 @@ void unregister(Platform& os) {
     os.fs.removeOne(winpath::join({desktopDir(os), product::kShortcutName}));
 }
 
+// Whether a program file of the listed releases (not the user's data, not a
+// setup copy) is still in dir.
+bool programFileLeft(FileSystem& fs, const InstallFolder& dir, bool keepData, const std::vector<RelativeName>& shipped) {
+    for (const std::string& rel : programFilesLeft(fs, dir, keepData, {shipped})) {
+        if (setupCopyKind(rel)) continue;
+        auto name = RelativeName::of(rel);
+        if (!name || !isUserOwned(*name)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
@@ -180,8 +191,17 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
     std::vector<std::string> held;  // setup copies a starter in the installation may run from
     bool programFileStayed = false;  // the user's data that stays is no reason to keep the installation
     LinkedFolders linked(os.fs);
+    bool swept = false;
     for (const auto& [path, tree, name] : std::span(owned).first(owned.size() - 1)) {
         const std::string& rel = name.text();
+        if (setupCopyKind(rel) && !swept) {
+            // Before the lists go: the temporaries, then a look at what is
+            // left. A delete may report success over a file that stays (Wine
+            // does, for one that cannot be unlinked): what stays is looked at.
+            removeStaleTemporaries(os.fs, dir, shipped);
+            swept = true;
+            programFileStayed = programFileStayed || programFileLeft(os.fs, dir, keepData, shipped);
+        }
         // Once a program file stayed, the lists that name it stay with it.
         if (programFileStayed && setupCopyKind(rel)) continue;
         if (keepData && isAliasOfUserFile(os.fs, dir, name)) continue;
@@ -206,17 +226,26 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
         failed.insert(failed.end(), held.begin(), held.end());
         programFileStayed = true;
     }
-    removeStaleTemporaries(os.fs, dir, shipped);
+    if (!swept) removeStaleTemporaries(os.fs, dir, shipped);
     removeEmptyDirs(os.fs, dir, keepData, progress);  // dir itself stays while uninstall.exe does
     std::vector<std::string> left = programFilesLeft(os.fs, dir, keepData, {shipped});
-    // A NAME.new the sweep could not take (a link stands there, or a file held
-    // open) is named in the report, but no list names it: it keeps nothing of
-    // the installation findable.
+    // A temporary the sweep could not take (a file held open) is part of the
+    // installation like any program file: named in the report, and it keeps
+    // the installation findable so that the uninstall run again takes it.
+    // uninstall.exe is dealt with below, a starter's own copy once it has ended.
     std::erase_if(left, [&](const std::string& rel) {
         const auto copy = setupCopyKind(rel);
-        return copy == SetupCopy::Installed || (copy && starter == Starter::InInstallation) ||
-               (!copy && endsInWritingSuffix(rel));
+        return copy == SetupCopy::Installed || (copy && starter == Starter::InInstallation);
     });
+    // So is a file a delete reported gone that stayed: the report names
+    // what is left and not named yet (a file inside a named folder is).
+    for (const std::string& rel : left) {
+        if (setupCopyKind(rel)) continue;
+        const bool named = std::any_of(failed.begin(), failed.end(), [&](const std::string& f) {
+            return sameFileName(f, rel) || fileNameKey(rel).starts_with(fileNameKey(f) + "\\");
+        });
+        if (!named) failed.push_back(rel);
+    }
     if (!programFileStayed && left.empty()) {
         const bool registered = ownsRegistration(os, dir);
         const bool uninstallerStayed = removeFileEntry(os.fs, uninstaller.path).has_value();

@@ -58,13 +58,32 @@ std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& d
     collectFiles(fs, dir, "", keepData, files);
     for (const std::string& rel : files) {
         std::string key = fileNameKey(rel);
-        if (endsInWritingSuffix(key) && named.count(std::string(withoutWritingSuffix(key)))) {
-            // A temporary of a user's path may be the user's own file: never counted as ours.
-            auto of = RelativeName::of(withoutWritingSuffix(rel));
-            if (of && isUserOwned(*of)) continue;
-            key.resize(withoutWritingSuffix(key).size());
+        if (endsInWritingSuffix(key) && !setupCopyKind(rel)) {
+            // A temporary (NAME.new, NAME.N.new) of a listed name is a program
+            // file left; one of a user's path may be the user's own file, and
+            // a link there is the user's too (Wine lists it as its file).
+            std::string_view of = withoutWritingSuffix(rel);
+            if (!named.count(std::string(withoutWritingSuffix(key)))) {
+                std::string_view numbered = withoutNumberedWritingSuffix(key);
+                of = numbered.empty() || !named.count(std::string(numbered)) ? std::string_view{}
+                                                                             : withoutNumberedWritingSuffix(rel);
+            }
+            if (!of.empty()) {
+                auto name = RelativeName::of(of);
+                if (name && isUserOwned(*name)) continue;
+                auto info = fs.stat(dir.inside(rel));
+                if (info && !info->isLink) left.push_back(rel);
+                continue;
+            }
         }
-        if (named.count(key) || setupCopyKind(rel)) left.push_back(rel);
+        if (setupCopyKind(rel)) {
+            // Under Wine a listing shows a symbolic link as the file it points
+            // to: a link at a copy's name is the user's (setupCopiesIn), never a copy left.
+            auto info = fs.stat(dir.inside(rel));
+            if (info && !info->isLink) left.push_back(rel);
+            continue;
+        }
+        if (named.count(key)) left.push_back(rel);
     }
     return left;
 }

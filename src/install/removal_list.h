@@ -23,7 +23,8 @@ std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<Relative
 
 // The program files still in dir after a removal, relative, in name order:
 // files that one of the releases' lists or the installation's fixed names
-// name, the setup copies, and an install's NAME.new of those. The user's paths are passed over
+// name, the setup copies, and an install's NAME.new and NAME.N.new of those
+// (links at such names are the user's). The user's paths are passed over
 // when they were kept, and nothing behind a link is looked at.
 std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
                                           const std::vector<std::vector<RelativeName>>& releases);

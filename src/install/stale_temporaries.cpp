@@ -1,18 +1,31 @@
 #include "install/stale_temporaries.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
 #include "install/file_writes.h"
 #include "install/product.h"
+#include "install/setup_copies.h"
 
 namespace vantrel {
 namespace {
 
 // The writing suffix as fileNameKey gives it.
 std::string suffixKey() { return toUpperAscii(kWritingSuffix); }
+
+// Whether a key is a writing temporary (NAME.new, or NAME.N.new where NAME.new
+// was taken) of one of the names in temporaries, and no name that is shipped
+// itself.
+bool isTemporaryOf(const std::string& key, const std::unordered_set<std::string>& temporaries,
+                   const std::unordered_set<std::string>& shipped) {
+    if (!endsInWritingSuffix(key) || shipped.count(key)) return false;
+    if (temporaries.count(std::string(withoutWritingSuffix(key)))) return true;
+    std::string_view numbered = withoutNumberedWritingSuffix(key);
+    return !numbered.empty() && temporaries.count(std::string(numbered));
+}
 
 class Sweep {
 public:
@@ -22,17 +35,19 @@ public:
             const std::string key = name.key();
             (endsInWritingSuffix(key) ? shippedWriting_ : temporaries_).insert(key);
         }
-        temporaries_.insert(fileNameKey(product::kUninstallerName));
     }
     void folder(const std::string& rel) {
         auto entries = fs_.list(dir_.inside(rel));
         if (!entries) return;
         for (const FolderEntry& e : *entries) {
             const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
+            // A setup copy (uninstall.exe.new and the others) is a list of
+            // what belongs to the installation, never a stale temporary: the
+            // removal takes it as a copy, and keeps it while anything stays.
+            if (rel.empty() && setupCopyKind(e.name)) continue;
             const std::string key = fileNameKey(child);
             if (e.info.isFolder && !e.info.isLink) folder(child);
-            else if (endsInWritingSuffix(key) && !shippedWriting_.count(key) &&
-                     temporaries_.count(std::string(withoutWritingSuffix(key))))
+            else if (isTemporaryOf(key, temporaries_, shippedWriting_))
                 removeOwnTemporary(fs_, dir_.inside(child));
         }
     }
@@ -40,7 +55,7 @@ public:
 private:
     FileSystem& fs_;
     const InstallFolder& dir_;
-    std::unordered_set<std::string> temporaries_;   // keys of the names whose NAME.new goes
+    std::unordered_set<std::string> temporaries_;   // keys of the names whose NAME.new and NAME.N.new go
     std::unordered_set<std::string> shippedWriting_;
 };
 
@@ -62,6 +77,27 @@ void removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir, const std:
     auto root = fs.stat(dir.text());
     if (!root || !root->isFolder || root->isLink) return;
     Sweep(fs, dir, shipped).folder("");
+}
+
+void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& names,
+                         const std::unordered_set<std::string>& shipped) {
+    // By folder, so that each is listed once.
+    std::map<std::string, std::unordered_set<std::string>> byFolder;
+    for (const RelativeName& name : names)
+        if (!isUserOwned(name)) {
+            const size_t last = name.text().rfind('\\');
+            byFolder[last == std::string::npos ? "" : name.text().substr(0, last)].insert(name.key());
+        }
+    for (const auto& [rel, temporaries] : byFolder) {
+        auto entries = fs.list(dir.inside(rel));
+        if (!entries) continue;
+        for (const FolderEntry& e : *entries) {
+            if (e.info.isFolder || e.info.isLink) continue;
+            const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
+            if (rel.empty() && setupCopyKind(e.name)) continue;
+            if (isTemporaryOf(fileNameKey(child), temporaries, shipped)) removeOwnTemporary(fs, dir.inside(child));
+        }
+    }
 }
 
 }  // namespace vantrel

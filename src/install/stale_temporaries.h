@@ -21,9 +21,17 @@ std::unordered_set<std::string> shippedWritingNames(const std::vector<std::optio
 // Whether name.new, seen in a listing of name's folder, is a temporary of name to take away.
 bool isStaleTemporary(const RelativeName& name, const std::unordered_set<std::string>& shippedWriting);
 
-// After the removal of an installation: every temporary of a shipped name
-// (uninstall.exe included) still standing in the folders of dir, each folder
-// listed once and no link entered, is removed as itself.
+// After the removal of an installation: every temporary (NAME.new, and
+// NAME.N.new where NAME.new was taken) of a shipped name still standing in the folders of dir, each folder listed once and no link
+// entered, is removed as itself. The setup copies are no temporaries: they
+// are lists, which the removal takes as such.
 void removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& shipped);
+
+// After an update removed the files names (those its release drops): their
+// NAME.new and NAME.N.new go too, each of their folders listed once. No name
+// of shipped (keys of the running release's names) is taken, and names behind
+// a link are the caller's to leave out.
+void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& names,
+                         const std::unordered_set<std::string>& shipped);
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "os/file_system.h"
 
@@ -18,10 +19,15 @@ public:
     void enter(const std::string& folder, bool madeNow);
     // What stands under that name in the folder (compared as the file system compares names).
     std::optional<FileInfo> find(const std::string& name) const;
+    // The later temporary names of name in the folder (NAME.1.new, NAME.2.new,
+    // … that a run left where NAME.new was taken), as listed; usually none.
+    const std::vector<std::string>& numberedTemporaries(const std::string& name) const;
 
 private:
     FileSystem& fs_;
     std::unordered_map<std::string, FileInfo> entries_;  // by name key
+    std::unordered_map<std::string, std::vector<std::string>> numbered_;  // by the key of NAME
+    std::vector<std::string> none_;
 };
 
 }  // namespace vantrel

@@ -27,6 +27,10 @@ public:
     void makeFolder(int64_t entry, const std::string& folder);
     // What stands under the name in the folder last reached.
     std::optional<FileInfo> standing(const std::string& name) const { return standing_.find(name); }
+    // NAME.N.new of name left in that folder by earlier runs.
+    const std::vector<std::string>& numberedTemporaries(const std::string& name) const {
+        return standing_.numberedTemporaries(name);
+    }
     // After a failure: the folders made only for later entries go again.
     void removeMadeAfter(int64_t entry) { made_.removeMadeAfter(entry); }
 

@@ -99,6 +99,11 @@ public:
     // file (fails when to exists). A program that is running may be renamed:
     // Windows refuses only to replace or delete its file.
     virtual Status renameFile(const std::string& from, const std::string& to) = 0;
+    // Moves one closed file over to in the same folder, replacing a file
+    // there (as OutputFile::moveOnto does for a file still open); to is only
+    // ever seen whole. Fails, both left as they were, where Windows refuses
+    // the replace (a running program, a file held open, a read-only one).
+    virtual Status replaceFile(const std::string& from, const std::string& to) = 0;
     // Sets or clears the read-only attribute of one file or folder, leaving
     // its other attributes as they are.
     virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;

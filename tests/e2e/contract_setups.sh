@@ -2,7 +2,7 @@
 # Builds the setups the end-to-end tests install besides the default build,
 # each with a payload of its own, as BUILD/../contract/VantrelSetup-NAME.exe:
 #   contract_setups.sh BUILD_DIR [--rebuild] [NAME...]
-# NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large listed-1 listed-2 v1 v2 (all of them
+# NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large listed-1 listed-2 fat v1 v2 (all of them
 # when none is given). A setup that is already there is kept unless --rebuild
 # is given; scripts/test rebuilds them all, an end-to-end file run alone builds
 # what it needs.
@@ -16,7 +16,7 @@ if [ "${1:-}" = --rebuild ]; then
   shift
 fi
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large listed-1 listed-2 v1 v2)
+[ ${#names[@]} -eq 0 ] && names=(zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large listed-1 listed-2 fat v1 v2)
 contract=$(dirname "$build")/contract
 payloads=$contract/payloads
 mkdir -p "$contract"
@@ -111,6 +111,25 @@ for i in range(3000):
         f.write(text)
 PY
       setup_with "$payloads/$name" "$name" ;;
+    fat)
+      # A release of a few incompressible megabytes, so that its setup, which
+      # an update copies into the folder, weighs as much as its files.
+      mkdir -p "$payloads"
+      [ "$rebuild" = false ] && [ -d "$payloads/fat" ] ||
+        python3 - "$payloads/fat" "$build/app/Vantrel.exe" <<'PY'
+import os, random, shutil, sys
+out, app = sys.argv[1], sys.argv[2]
+shutil.rmtree(out, ignore_errors=True)
+os.makedirs(os.path.join(out, "big"))
+shutil.copy(app, os.path.join(out, "Vantrel.exe"))
+with open(os.path.join(out, "VERSION"), "w") as f:
+    f.write("3.0\n")
+rng = random.Random(39)
+for i in range(6):
+    with open(os.path.join(out, "big", f"part{i}.bin"), "wb") as f:
+        f.write(rng.randbytes(1 << 20))
+PY
+      setup_with "$payloads/fat" fat 3.0 ;;
     v1 | v2)
       # Two releases of other versions; last, as a version other than the
       # default recompiles one file.

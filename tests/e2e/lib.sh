@@ -76,6 +76,8 @@ reset_install() { # removes the installation at a Windows path, its key and link
 }
 
 # Wine processes show their Windows image path in the host's process list.
+# Only this prefix's processes count (ps sees every prefix on the machine).
+in_this_prefix() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; }
 running_from() {
   local pid
   for pid in $(ps -eo pid=,args= | IMAGE=$1 awk '{ pid = $1; sub(/^ *[0-9]+ /, "") } tolower($0) == tolower(ENVIRON["IMAGE"]) { print pid }'); do
@@ -136,8 +138,6 @@ wait_until() { # SECONDS COMMAND...: polls until the command succeeds
 
 temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp*' -name 'Vantrel-uninstall-*.exe' 2>/dev/null; }
 
-# Processes of this run's prefix only: other runs may share the machine.
-in_this_prefix() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; }
 copies_running() {
   local pid
   for pid in $(pgrep -f -i 'vantrel-uninstall-' 2>/dev/null); do in_this_prefix "$pid" && return 0; done

@@ -26,6 +26,13 @@ public:
         auto lock = fs_.guard();
         FakeNode* n = fs_.node(path_);
         if (!n) return missing();
+        if (fs_.capacity) {
+            const uint64_t used = fs_.usedBytes(), room = used < *fs_.capacity ? *fs_.capacity - used : 0;
+            if (size > room) {
+                n->data().append(reinterpret_cast<const char*>(data), size_t(room));
+                return Error{"Недостаточно места на диске"};
+            }
+        }
         n->data().append(reinterpret_cast<const char*>(data), size);
         n->writeTime = fs_.tick();
         return std::nullopt;
@@ -66,6 +73,15 @@ private:
 std::string FakeFileSystem::key(const std::string& path) { return fileNameKey(winpath::clean(path)); }
 
 FakeFileSystem::FakeFileSystem() {}
+
+uint64_t FakeFileSystem::usedBytes() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::set<const std::string*> counted;
+    uint64_t used = 0;
+    for (auto& [key, n] : nodes_)
+        if (!n.folder && counted.insert(n.body.get()).second) used += n.body->size();
+    return used;
+}
 
 std::string FakeFileSystem::expand(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -247,7 +263,10 @@ Result<std::vector<FolderEntry>> FakeFileSystem::list(const std::string& folder)
     FakeNode* n = node(folder);
     if (!n || !n->folder) return failure(missing());
     std::vector<FolderEntry> out;
-    for (auto& k : childrenKeys(at(folder))) {
+    // A link to a folder lists what its target holds, as a junction does.
+    std::string where = at(folder);
+    if (auto link = links_.find(where); link != links_.end()) where = at(link->second);
+    for (auto& k : childrenKeys(where)) {
         FakeNode& c = nodes_[k];
         out.push_back({winpath::lastElement(c.path),
                        FileInfo{c.folder, c.link, c.readOnly, c.folder || c.link ? 0 : c.data().size(), c.writeTime}});
@@ -333,6 +352,7 @@ Status FakeFileSystem::removeRaw(const std::string& path) {
     // DeleteFileW refuses a read-only file, RemoveDirectoryW a read-only folder
     // (NTFS; Wine removes such a folder all the same).
     if (n->readOnly) return denied();
+    if (n->deleteLies) return std::nullopt;
     if (n->link) links_.erase(key(n->path));  // what is made there later is no longer the target's
     if (onRemove) onRemove(n->path);
     nodes_.erase(at(path));

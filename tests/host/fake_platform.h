@@ -24,6 +24,9 @@ struct FakeNode {
     bool readOnly = false;
     bool locked = false;  // held open without sharing: cannot be replaced, written or deleted
     bool running = false;  // a program's running image: renamed, but never replaced, written or deleted
+    // A file that cannot be unlinked where the delete still reports success
+    // (Wine deletes on close and drops the unlink's failure: chattr +i).
+    bool deleteLies = false;
     std::string fileTarget;  // a symbolic link to a file: the path it points to, there or not
     // The file's bytes, shared by every name of the file (hard links).
     std::shared_ptr<std::string> body = std::make_shared<std::string>();
@@ -65,6 +68,10 @@ public:
     std::set<std::string> failMakeFolders;  // keys (key()) of paths whose creation fails
     std::set<std::string> failCreate;       // keys (key()) of paths that cannot be created
     std::set<std::string> failMoveTo;       // keys (key()) of paths no file can be moved to (denied)
+    // The bytes all files may hold together (one drive); a write beyond it
+    // puts in what fits and fails, as on a full disk.
+    std::optional<uint64_t> capacity;
+    uint64_t usedBytes();  // what the files hold, each file once (hard links share)
     std::vector<std::string> replaced;      // targets of successful replaces, in order
     std::vector<std::string> created;       // every path created (truncated or new), in order
     std::vector<std::string> opened;        // every path opened for reading, in order
@@ -91,6 +98,7 @@ public:
     Status removeOne(const std::string& path) override;
     Status removeFile(const std::string& path) override;
     Status renameFile(const std::string& from, const std::string& to) override;
+    Status replaceFile(const std::string& from, const std::string& to) override { return replace(from, to); }
     Status setReadOnly(const std::string& path, bool readOnly) override;
     using FileSystem::removeAll;
     Status removeAll(const std::string& path, TreeRemovalWatcher* watcher) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "app/silent_install.h"
@@ -100,6 +101,43 @@ TEST(Install, ARunningUninstallerIsSetAsideForTheNewOne) {
         for (const std::string& path : m.fs.tree("C:\\V"))
             if (path.starts_with(uninstaller + ".")) copies[path] = m.fs.read(path);
         EXPECT_EQ(copies, c.copies);
+    }
+}
+
+// The incoming copy that cannot be written whole (the disk fills part-way)
+// goes again, so that no partial setup is left for a list; and a new
+// uninstall.exe that cannot be moved in after the running one was set aside
+// puts that one back: the installation always keeps an uninstaller.
+TEST(Install, AFailedCopyOrMoveLeavesTheInstallationItsUninstaller) {
+    const std::string uninstaller = "C:\\V\\uninstall.exe";
+    struct Case {
+        const char* name;
+        std::function<void(FakeMachine&)> arrange;
+        std::string errorStart;
+    } cases[] = {
+        {"the copy's write fails part-way",
+         [](FakeMachine& m) { m.fs.capacity = m.fs.usedBytes() + m.fs.read(m.self.exe).size() / 2; },
+         "uninstall.exe: "},
+        {"the new one cannot be moved in after the running one was set aside",
+         [&](FakeMachine& m) {
+             m.fs.node(uninstaller)->running = true;
+             m.fs.failMoveTo.insert(m.fs.key(uninstaller));
+         },
+         "uninstall.exe: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        m.fs.addFile("C:\\V\\Vantrel.exe", "old");
+        m.fs.addFile(uninstaller, "old setup");
+        m.fs.addFile(m.self.exe, std::string(4096, 'S'));
+        c.arrange(m);
+        auto err = install(m.os, ZipBuilder().add("Vantrel.exe", "exe").build(), m.folder("C:\\V"), false, noProgress);
+        ASSERT_TRUE(err);
+        EXPECT_TRUE(err->text.starts_with(c.errorStart)) << err->text;
+        EXPECT_EQ(m.fs.read(uninstaller), "old setup");
+        for (const std::string& path : m.fs.tree("C:\\V"))
+            if (path.starts_with(uninstaller + ".")) EXPECT_EQ(m.fs.read(path).size(), 4096u) << "only whole copies stay: " << path;
     }
 }
 

@@ -117,19 +117,81 @@ TEST(InterruptedUpdate, ListsOfEveryCopyInTheFolderAreReadTogether) {
     EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
 }
 
-// The copy of an interrupted install whose list still counts is never
-// overwritten: the next install takes a free name beside it, and once its
-// own copy is in place as uninstall.exe every other copy goes.
-TEST(InterruptedUpdate, AnInterruptedCopyStaysUntilTheNextOneIsInPlace) {
+// A file only the interrupted release ships that cannot be removed (held
+// open, read-only on Windows): its list, the interrupted copy, is no stale
+// temporary while the file stays, so the next removal, once the file is
+// free, still finds it; the registration goes only with the last program file.
+TEST(InterruptedUpdate, AFileThatStaysKeepsTheListNamingIt) {
+    // Held open, or (as Wine does with a file it cannot unlink) reported deleted while it stays.
+    for (bool lies : {false, true}) {
+        SCOPED_TRACE(lies ? "the delete reports success" : "held open");
+        FakeMachine m;
+        interrupted(m);
+        ASSERT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe", "uninstall.exe.new"}));
+        const std::string held = kDir + "\\lib\\new-1.dll";
+        (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = true;
+        auto removal = [&] {
+            std::string own = testing::zipOf(kR1.files);
+            return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                             m.folder(kDir), true);
+        };
+        Status err = removal();
+        ASSERT_TRUE(err);
+        EXPECT_NE(err->text.find("lib\\new-1.dll"), std::string::npos) << err->text;
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe.new"), kR2.name) << "the only list naming the held file";
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
+        EXPECT_TRUE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+        m.fs.node(held)->locked = m.fs.node(held)->deleteLies = false;
+        err = removal();
+        EXPECT_FALSE(err) << err->text;
+        EXPECT_EQ(contents(m), (Contents{{"config\\settings.env", "PORT=1"}}));
+        EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+    }
+}
+
+// The older setup run again over the interrupted update, one file only the
+// newer release ships held: it ends well, and the newer release's list stays
+// until that file is gone; the same setup once more then leaves exactly its release.
+TEST(InterruptedUpdate, TheOlderSetupKeepsTheNewerListWhileItsFileStays) {
     FakeMachine m;
     interrupted(m);
-    std::vector<std::string> createdCopies;
-    m.fs.beforeCreate = [&](const std::string& path) {
-        if (setupCopyKind(path.substr(kDir.size() + 1))) createdCopies.push_back(path);
-    };
-    ASSERT_FALSE(run(m, kR1));
-    EXPECT_EQ(createdCopies, (std::vector<std::string>{kDir + "\\uninstall.exe.1.new"}));
-    EXPECT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe"}));
+    const std::string held = kDir + "\\lib\\new-1.dll";
+    m.fs.node(held)->locked = true;
+    Status err = run(m, kR1);
+    ASSERT_FALSE(err) << err->text;
+    EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
+    std::vector<std::string> lists;
+    for (const std::string& copy : setupCopiesIn(m.fs, m.folder(kDir))) lists.push_back(m.fs.read(kDir + "\\" + copy));
+    EXPECT_NE(std::find(lists.begin(), lists.end(), kR2.name), lists.end()) << "the newer list stays with its file";
+    m.fs.node(held)->locked = false;
+    err = run(m, kR1);
+    ASSERT_FALSE(err) << err->text;
+    EXPECT_EQ(contents(m), release(kR1));
+}
+
+// The copy of an interrupted install whose list still counts is never
+// overwritten: the next install (release 1 rebuilt, so that its setup is not
+// the installed uninstall.exe byte for byte) takes a free name beside it,
+// and once its own copy is in place as uninstall.exe every other copy goes.
+// The older setup itself, run again, needs no copy at all: uninstall.exe is
+// its list already.
+TEST(InterruptedUpdate, AnInterruptedCopyStaysUntilTheNextOneIsInPlace) {
+    for (const Build& next : {Build{"setup-1-rebuilt", kR1.files}, kR1}) {
+        SCOPED_TRACE(next.name);
+        FakeMachine m;
+        interrupted(m);
+        std::vector<std::string> createdCopies;
+        m.fs.beforeCreate = [&](const std::string& path) {
+            if (setupCopyKind(path.substr(kDir.size() + 1))) createdCopies.push_back(path);
+        };
+        ASSERT_FALSE(run(m, next));
+        if (next.name != kR1.name)
+            EXPECT_EQ(createdCopies, (std::vector<std::string>{kDir + "\\uninstall.exe.1.new"}));
+        else
+            EXPECT_EQ(createdCopies, std::vector<std::string>{});
+        EXPECT_EQ(setupCopiesIn(m.fs, m.folder(kDir)), (std::vector<std::string>{"uninstall.exe"}));
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), next.name);
+    }
 }
 
 }  // namespace

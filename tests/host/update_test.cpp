@@ -5,6 +5,7 @@
 #include "fake_platform.h"
 #include "install/install.h"
 #include "install/removal.h"
+#include "install/removal_list.h"
 #include "setup_builds.h"
 
 namespace vantrel {
@@ -155,6 +156,97 @@ TEST(Update, ARerunAfterAFailedUpdateFinishesTheRemoval) {
     EXPECT_FALSE(m.fs.exists(kDir + "\\lib\\old.dll"));
     EXPECT_FALSE(m.fs.exists(kDir + "\\plugins"));
     EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
+}
+
+// An update that cannot remove a dropped file (held open) still ends well,
+// but the list of the release that shipped it stays (v1's setup set aside):
+// whatever runs once the file is free (the uninstall, the same update again)
+// reads it and takes the file; a list goes only once nothing it alone names
+// is left.
+TEST(Update, ADroppedFileThatStaysKeepsItsReleasesList) {
+    const std::string held = kDir + "\\lib\\old.dll", aside = kDir + "\\uninstall.exe.old";
+    struct Road {
+        const char* name;
+        bool stillHeld;  // the file is still held when the next step runs
+        std::function<Status(FakeMachine&)> next;
+    } roads[] = {
+        {"the uninstall", false,
+         [](FakeMachine& m) {
+             std::string own = zip(kV2.files);
+             return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                              m.folder(kDir), true);
+         }},
+        {"the same update again", false, [](FakeMachine& m) { return run(m, kV2); }},
+        {"the same update again, the file still held", true, [](FakeMachine& m) { return run(m, kV2); }},
+    };
+    for (int step = 0; step < 2 * int(std::size(roads)); ++step) {
+        const Road& road = roads[step / 2];
+        const bool lies = step % 2;  // each road with the file held open, then with a lying delete
+        SCOPED_TRACE(std::string(road.name) + (lies ? ", the delete reporting success" : ", held open"));
+        FakeMachine m;
+        ASSERT_FALSE(run(m, kV1));
+        (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = true;
+        Status err = run(m, kV2);
+        ASSERT_FALSE(err) << err->text;
+        EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
+        EXPECT_EQ(m.fs.read(aside), kV1.name) << "the only list naming the file that stayed";
+        m.fs.node(held)->locked = m.fs.node(held)->deleteLies = false;
+        (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = road.stillHeld;
+        err = road.next(m);
+        EXPECT_FALSE(err) << err->text;
+        EXPECT_EQ(m.fs.exists(held), road.stillHeld);
+        EXPECT_EQ(m.fs.exists(aside), road.stillHeld);
+        if (road.name == std::string("the uninstall"))
+            EXPECT_EQ(m.fs.tree(kDir), (Paths{"C:\\V\\config", "C:\\V\\config\\settings.env"}));
+    }
+}
+
+// An update stopped by a full disk leaves its whole copy of the setup as
+// uninstall.exe.new. Once room for one release is free again, the same setup
+// run again (twice, as a user would) completes: it takes that copy as its own
+// instead of writing a second one beside it.
+TEST(Update, RerunningTheSameSetupAfterAFullDiskCompletes) {
+    const std::string bulk(20000, 'S');  // a setup is far larger than the files one update changes
+    const Build v1{"setup-1.0" + bulk, {{"Vantrel.exe", "v1"}, {"a.bin", std::string(2000, 'a')}}};
+    const Build v2{"setup-2.0" + bulk, {{"Vantrel.exe", "v2"}, {"a.bin", std::string(2000, 'b')},
+                                        {"b.bin", std::string(3000, 'c')}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.addFile(m.self.exe, v2.name);
+    m.fs.capacity = m.fs.usedBytes() + v2.name.size() + 2500;  // the copy and half the files
+    Status err = run(m, v2);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->text.find("Недостаточно места"), std::string::npos) << err->text;
+    EXPECT_TRUE(m.fs.read(kDir + "\\uninstall.exe.new") == v2.name) << "the update's whole copy, its list";
+    m.fs.capacity = m.fs.usedBytes() + 5100 + 2000;  // room for the release, not for a second copy of the setup
+    for (int rerun = 1; rerun <= 2; ++rerun) {
+        SCOPED_TRACE(rerun);
+        err = run(m, v2);
+        EXPECT_FALSE(err) << err->text;
+        // Complete now, with little room beside it: the next run has its list in place already.
+        m.fs.capacity = m.fs.usedBytes() + 2000;
+    }
+    EXPECT_TRUE(m.fs.read(kDir + "\\uninstall.exe") == v2.name);
+    Paths tree = m.fs.tree(kDir);
+    EXPECT_EQ(tree, (Paths{"C:\\V\\Vantrel.exe", "C:\\V\\a.bin", "C:\\V\\b.bin", "C:\\V\\uninstall.exe"}));
+    EXPECT_EQ(m.fs.read(kDir + "\\b.bin"), std::string(3000, 'c'));
+}
+
+// A dropped file the user replaced with a symbolic link to a document of
+// theirs: the link is theirs and stays, and so does the document (under Wine
+// a delete of the link would take it).
+TEST(Update, ALinkAtADroppedFilesNameStays) {
+    const std::string doc = "C:\\Users\\u\\Documents\\old.dll", link = kDir + "\\lib\\old.dll";
+    FakeMachine m;
+    ASSERT_FALSE(run(m, kV1));
+    m.fs.addFile(doc, "the user's");
+    ASSERT_FALSE(m.fs.removeFile(link));
+    m.fs.addFileLink(link, doc);
+    ASSERT_FALSE(run(m, kV2));
+    ASSERT_TRUE(m.fs.stat(link));
+    EXPECT_TRUE(m.fs.stat(link)->isLink);
+    EXPECT_EQ(m.fs.read(doc), "the user's");
+    EXPECT_FALSE(m.fs.exists(kDir + "\\plugins")) << "the other dropped files go";
 }
 
 TEST(Update, ReplacesReadOnlyShippedFilesAndLeavesTheUsersAttributes) {

@@ -6,8 +6,12 @@
 
 #include "fake_platform.h"
 #include "install/extraction.h"
+#include "install/file_writes.h"
 #include "install/install.h"
 #include "install/removal.h"
+#include "core/text.h"
+#include "install/product.h"
+#include "install/removal_list.h"
 #include "setup_builds.h"
 #include "zip_builder.h"
 
@@ -117,6 +121,24 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.new", keptAsOwn(s.what));
         }
         {
+            // The running uninstall.exe is renamed to its set-aside name: a
+            // link there is never removed or renamed over, the next name is taken.
+            SCOPED_TRACE("a running uninstall.exe set aside");
+            FakeMachine m;
+            m.fs.addFile("C:\\V\\Vantrel.exe", "old");
+            m.fs.addFile("C:\\V\\uninstall.exe", "the running one");
+            m.fs.node("C:\\V\\uninstall.exe")->running = true;
+            plant(m, s.what, "C:\\V\\uninstall.exe.old");
+            auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
+            ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {}));
+            EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), m.fs.read(m.self.exe));
+            // What was of no use there (a leftover, one name of a file) made room.
+            if (keptAsOwn(s.what)) expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.old", true);
+            EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
+            const char* aside = keptAsOwn(s.what) ? "C:\\V\\uninstall.exe.1.old" : "C:\\V\\uninstall.exe.old";
+            EXPECT_EQ(m.fs.read(aside), "the running one");
+        }
+        {
             SCOPED_TRACE("a default");
             FakeMachine m;
             plant(m, s.what, "C:\\V\\config\\settings.env.new");
@@ -212,6 +234,115 @@ TEST(StaleTemporaries, GoWithTheNextInstallAndWithTheRemoval) {
     EXPECT_EQ(m.fs.tree(kDir), (std::vector<std::string>{"C:\\V\\config", "C:\\V\\config\\settings.env",
                                                           "C:\\V\\config\\settings.env.new", "C:\\V\\lib",
                                                           "C:\\V\\lib\\same.dll.new"}));
+}
+
+// The later temporary names: NAME.N.new, with N a number, is one of NAME's;
+// nothing else is.
+TEST(TemporaryNames, NumberedTemporariesAreKnownByTheirNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"model.bin.1.new", "model.bin"}, {"MODEL.BIN.42.NEW", "MODEL.BIN"}, {"a.9999.new", "a"},
+        {"model.bin.new", ""},            {"model.bin.x.new", ""},           {"model.bin..new", ""},
+        {"a.12345.new", ""},              {".1.new", ""},                    {"model.bin.1", ""},
+    };
+    for (const auto& [name, of] : cases) EXPECT_EQ(withoutNumberedWritingSuffix(name), of) << name;
+}
+
+// An update killed while it wrote a file leaves its temporary: NAME.new, or
+// NAME.1.new where a link stood at NAME.new. Whatever runs next (an update
+// that drops the file, the same update again, the uninstall) takes it with
+// the release; a link stays, its document whole. One that cannot be removed
+// is named by the removal, which keeps the installation for a second run.
+TEST(StaleTemporaries, EveryTemporaryOfAListedReleaseGoesWithIt) {
+    const testing::SetupBuild v10{"setup-1.0", {{"Vantrel.exe", "v1"}, {"big\\model.bin", "model 1.0"}}};
+    const testing::SetupBuild v11{"setup-1.1", {{"Vantrel.exe", "v11"}, {"big\\model.bin", "model 1.1"}}};
+    const testing::SetupBuild v20{"setup-2.0", {{"Vantrel.exe", "v2"}, {"big\\other.bin", "other"}}};
+    const std::string link = "C:\\V\\big\\model.bin.new";
+    struct Left {
+        const char* name;
+        bool link;
+        std::string temporary;
+    } lefts[] = {{"NAME.new", false, "C:\\V\\big\\model.bin.new"},
+                 {"NAME.1.new beside a link at NAME.new", true, "C:\\V\\big\\model.bin.1.new"}};
+    struct Road {
+        const char* name;
+        const testing::SetupBuild* update;  // null: straight to the uninstall
+        bool thenUninstall;
+    } roads[] = {{"the update to 2.0, which drops the file, then the uninstall", &v20, true},
+                 {"the same update again", &v11, false},
+                 {"the uninstall", nullptr, true}};
+    auto interrupted = [&](FakeMachine& m, const Left& left) {
+        ASSERT_FALSE(run(m, v10));
+        testing::registerSetup(m, v11);
+        m.fs.addFile("C:\\V\\uninstall.exe.new", v11.name);  // 1.1's list went in before its files
+        m.fs.addFile(kDoc, kDocBytes);
+        if (left.link) m.fs.addFileLink(link, kDoc);
+        m.fs.addFile(left.temporary, "half of model 1.1");
+    };
+    for (const Left& left : lefts) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(left.name) + ", then " + road.name);
+            FakeMachine m;
+            interrupted(m, left);
+            const testing::SetupBuild* last = &v11;
+            if (road.update) {
+                ASSERT_FALSE(run(m, *road.update));
+                last = road.update;
+                EXPECT_FALSE(m.fs.exists(left.temporary));
+            }
+            if (road.thenUninstall) {
+                std::string own = testing::zipOf(last->files);
+                Status err = uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                                       m.folder(kDir), false);
+                EXPECT_FALSE(err) << err->text;
+                const std::vector<std::string> onlyTheLink = {"C:\\V\\big", link};
+                EXPECT_EQ(m.fs.tree(kDir), left.link ? onlyTheLink : std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(m.fs.read("C:\\V\\big\\model.bin"), "model 1.1");
+                EXPECT_FALSE(m.fs.exists(left.temporary));
+            }
+            EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
+            if (left.link) {
+                EXPECT_TRUE(m.fs.stat(link) && m.fs.stat(link)->isLink);
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("NAME.1.new held through the first uninstall");
+        FakeMachine m;
+        interrupted(m, lefts[1]);
+        m.fs.node(lefts[1].temporary)->locked = true;
+        std::string own = testing::zipOf(v11.files);
+        auto removal = [&] {
+            return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                             m.folder(kDir), false);
+        };
+        Status err = removal();
+        ASSERT_TRUE(err);
+        EXPECT_NE(err->text.find("big\\model.bin.1.new"), std::string::npos) << err->text;
+        EXPECT_TRUE(m.fs.exists("C:\\V\\uninstall.exe")) << "what runs the uninstall again";
+        EXPECT_TRUE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+        m.fs.node(lefts[1].temporary)->locked = false;
+        err = removal();
+        EXPECT_FALSE(err) << err->text;
+        EXPECT_EQ(m.fs.tree(kDir), (std::vector<std::string>{"C:\\V\\big", link}));
+        EXPECT_FALSE(m.registry.keys.count(caseFold(product::kUninstallKey)));
+    }
+}
+
+// A shipped folder the user turned into a link is theirs: the removal's sweep
+// of stale temporaries never enters it, so a file of theirs named like a
+// shipped file's temporary stays behind it.
+TEST(StaleTemporaries, TheSweepNeverEntersALinkedFolder) {
+    const testing::SetupBuild v1{"setup-1", {{"Vantrel.exe", "v1"}, {"lib\\foo.dll", "dll"}}};
+    FakeMachine m;
+    ASSERT_FALSE(run(m, v1));
+    m.fs.addFile("C:\\Users\\u\\MyLib\\foo.dll", "theirs");
+    m.fs.addFile("C:\\Users\\u\\MyLib\\foo.dll.new", "theirs too");
+    ASSERT_FALSE(m.fs.removeAll("C:\\V\\lib"));
+    m.fs.addLink("C:\\V\\lib", "C:\\Users\\u\\MyLib");
+    uninstall(m.os, testing::bytesOf(testing::zipOf(v1.files)), m.folder(kDir), false);
+    EXPECT_EQ(m.fs.read("C:\\Users\\u\\MyLib\\foo.dll"), "theirs");
+    EXPECT_EQ(m.fs.read("C:\\Users\\u\\MyLib\\foo.dll.new"), "theirs too");
 }
 
 // The user's path is theirs whatever stands there: a link, also one whose

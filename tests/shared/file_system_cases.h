@@ -363,6 +363,29 @@ TYPED_TEST_P(FileSystemCases, AFileHeldWithoutSharingCannotBeReplacedOrRemoved) 
     EXPECT_FALSE(this->exists(this->at("runtime")));
 }
 
+// A closed file moved over another (an earlier run's whole copy of the
+// setup put in place): the target is replaced whole, a missing one is made,
+// and a target held open stays as it was, the file beside it too.
+TYPED_TEST_P(FileSystemCases, ReplaceFileMovesAClosedFileOverAnother) {
+    const std::string incoming = this->at("setup.exe.new"), installed = this->at("setup.exe");
+    this->write(installed, "old");
+    this->write(incoming, "new");
+    ASSERT_FALSE(this->fs.replaceFile(incoming, installed));
+    EXPECT_EQ(this->read(installed), "new");
+    EXPECT_FALSE(this->exists(incoming));
+    this->write(incoming, "newer");
+    {
+        auto held = this->side.hold(installed);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(this->fs.replaceFile(incoming, installed)) << "a target held open is never replaced";
+    }
+    EXPECT_EQ(this->read(installed), "new");
+    EXPECT_EQ(this->read(incoming), "newer");
+    ASSERT_FALSE(this->fs.removeFile(installed));
+    ASSERT_FALSE(this->fs.replaceFile(incoming, installed)) << "nothing to replace";
+    EXPECT_EQ(this->read(installed), "newer");
+}
+
 // A link (a junction, a symbolic link to a folder) is seen as itself and
 // removed as itself: what lies behind it is someone else's.
 TYPED_TEST_P(FileSystemCases, ALinkIsReportedAndRemovedNeverFollowed) {
@@ -577,6 +600,7 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemCases, CreateMakesANewFileAndTruncatesAnEx
                             LongNameExpandsAShortAlias, MakeFoldersMakesEveryMissingParent,
                             ListGivesNamesAsCreatedWithKindAndSize, AHardLinkIsAnotherNameOfOneFile,
                             ALinkToAFileIsSeenAsItself, ALinkWhoseTargetIsAwayStillStands,
-                            IdentityNamesWhatAPathIsNotHowItIsSpelled);
+                            IdentityNamesWhatAPathIsNotHowItIsSpelled,
+                            ReplaceFileMovesAClosedFileOverAnother);
 
 }  // namespace vantrel::cases

@@ -288,6 +288,11 @@ Status Win32FileSystem::renameFile(const std::string& from, const std::string& t
     return lastError();
 }
 
+Status Win32FileSystem::replaceFile(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
+    return lastError();
+}
+
 Status Win32FileSystem::setReadOnly(const std::string& path, bool readOnly) {
     std::wstring w = systemPath(path);
     DWORD attributes = ::GetFileAttributesW(w.c_str());

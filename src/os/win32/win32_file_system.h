@@ -14,6 +14,7 @@ public:
     Status removeOne(const std::string& path) override;
     Status removeFile(const std::string& path) override;
     Status renameFile(const std::string& from, const std::string& to) override;
+    Status replaceFile(const std::string& from, const std::string& to) override;
     Status setReadOnly(const std::string& path, bool readOnly) override;
     using FileSystem::removeAll;
     Status removeAll(const std::string& path, TreeRemovalWatcher* watcher) override;
