@@ -132,12 +132,24 @@ class KillTest:
             raise SystemExit(f"the new edition does not install over the old one: {proc.returncode}")
         return first, total
 
-    @staticmethod
-    def gone():
-        """The killed process has left Wine's process list (it shows its image path)."""
+    def gone(self):
+        """The killed process has left Wine's process list (it shows its image
+        path) in this prefix: other prefixes on the machine may run the same
+        test at the same time, and their processes carry the same path."""
+        prefix = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
+
+        def ours(pid):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if b"c:\\setup-new.exe" not in f.read().lower():
+                        return False
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    return prefix in f.read().split(b"\0")
+            except OSError:
+                return False
+
         for _ in range(100):
-            ps = subprocess.run(["ps", "-eo", "args="], capture_output=True, text=True).stdout.lower()
-            if "c:\\setup-new.exe" not in ps:
+            if not any(ours(pid) for pid in os.listdir("/proc") if pid.isdigit()):
                 return True
             time.sleep(0.05)
         return False
