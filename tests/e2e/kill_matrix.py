@@ -169,7 +169,7 @@ class Matrix:
         if not (self.press("Удаление Vantrel", "y") and self.press("Удаление Vantrel", "n")):
             proc.kill()
             return "the questions were not asked"
-        proc.wait(timeout=60)
+        proc.wait(timeout=300)  # the starter returns once the removal is done, before the final box
         found = []
         if not wait_until(180, lambda: found.extend(self.windows("Vantrel")) or found):
             return "no final box"
