@@ -39,7 +39,12 @@ summary() {
 # need_setups NAME...: the setups of other payloads that a test installs
 # (tests/e2e/contract_setups.sh), built now when missing: scripts/test builds
 # them all beforehand, a file run alone builds what it needs.
-need_setups() { "$(dirname "${BASH_SOURCE[0]}")/contract_setups.sh" "$build" "$@" >/dev/null; }
+# Groups running side by side take turns (a lock beside the setups' folder).
+need_setups() {
+  local lock
+  lock=$(dirname "$build")/contract.lock
+  flock "$lock" "$(dirname "${BASH_SOURCE[0]}")/contract_setups.sh" "$build" "$@" >/dev/null
+}
 
 # Unix path of a Windows path on C:.
 cpath() {
@@ -75,9 +80,18 @@ reset_install() { # removes the installation at a Windows path, its key and link
   find -L "$WINEPREFIX/drive_c/users" -name Vantrel.lnk -delete 2>/dev/null || true
 }
 
+# The command lines of this prefix's processes: other prefixes of the machine
+# (other groups of the run, other runs) may run the same Windows paths.
+prefix_args() {
+  local pids
+  pids=$(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | paste -sd,)
+  [ -n "$pids" ] && ps -o args= -p "$pids"
+  return 0
+}
+
 # Wine processes show their Windows image path in the host's process list.
 running_from() {
-  ps -eo args= | IMAGE=$1 awk 'tolower($0) == tolower(ENVIRON["IMAGE"]) { found = 1 } END { exit !found }'
+  prefix_args | IMAGE=$1 awk 'tolower($0) == tolower(ENVIRON["IMAGE"]) { found = 1 } END { exit !found }'
 }
 not_running_from() { ! running_from "$1"; }
 
@@ -132,7 +146,7 @@ wait_until() { # SECONDS COMMAND...: polls until the command succeeds
 
 temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp*' -name 'Vantrel-uninstall-*.exe' 2>/dev/null; }
 
-copies_running() { ps -eo args= | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { found = 1 } END { exit !found }'; }
+copies_running() { prefix_args | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { found = 1 } END { exit !found }'; }
 no_copies_running() { ! copies_running; }
 user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
 

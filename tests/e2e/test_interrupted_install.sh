@@ -1,5 +1,6 @@
 # An update killed at twenty moments of a large installation: files whole,
 # the user's files untouched, and a rerun that completes.
+# e2e: alone -- its kills are placed by what the install has written, which other groups' load would stretch
 
 test_interrupted_update_leaves_whole_files() {
   need_setups bulk-1 bulk-2

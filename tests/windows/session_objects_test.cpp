@@ -110,7 +110,10 @@ TEST_F(HandOver, TheStarterWaitsAsLongAsAnotherHolderKeepsTheLock) {
         auto lock = os.session.takeLock(product::operationLockName(), 0);
         ASSERT_TRUE(lock);
         held = true;
-        ::Sleep(2000);
+        // Let go only once the copy runs, and so waits for this lock, however
+        // long a busy machine takes to start it (a minute at most): a fixed
+        // pause could end before the copy had even started.
+        for (int i = 0; i < 600 && runningIn(os, testing::resolvedFolder(os, dir)).empty(); ++i) ::Sleep(100);
         released = true;
         lock->lock.reset();
     });

@@ -36,14 +36,17 @@ protected:
         std::wstring line = L"\"" VANTREL_SETUP_EXE_W L"\"";
         ASSERT_TRUE(::CreateProcessW(VANTREL_SETUP_EXE_W, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                      &si, &process));
-        for (int i = 0; i < 200 && !(window = ::FindWindowW(L"VantrelSetup", nullptr)); ++i) ::Sleep(50);
+        // The window is read once it is shown: the wizard shows it whole, its
+        // controls made and its free-space line filled. A minute at most, for a busy machine.
+        for (int i = 0; i < 1200 && !(window = ::FindWindowW(L"VantrelSetup", nullptr)); ++i) ::Sleep(50);
         ASSERT_NE(window, nullptr) << "the wizard window did not appear";
-        ::Sleep(300);
+        for (int i = 0; i < 1200 && !::IsWindowVisible(window); ++i) ::Sleep(50);
+        ASSERT_TRUE(::IsWindowVisible(window)) << "the wizard window was not shown";
     }
     void TearDown() override {
         if (window) ::PostMessageW(window, WM_CLOSE, 0, 0);
         if (process.hProcess) {
-            EXPECT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "closing the idle wizard ends it";
+            EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0) << "closing the idle wizard ends it";
             DWORD code = 99;
             ::GetExitCodeProcess(process.hProcess, &code);
             EXPECT_EQ(code, 0u);
@@ -139,9 +142,11 @@ TEST_F(WizardWindow, FreeSpaceLineStaysOneLineForAnyFolder) {
                                      "модели\\Эксперименты\\Vantrel"}) {
         SCOPED_TRACE(folder);
         std::wstring w = win32::wide(folder);
+        const std::string before = windowText(free);
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));  // EN_CHANGE refreshes the line
-        ::Sleep(200);
+        // Each folder differs from the one before: the line read is the new one.
         std::string line = windowText(free);
+        for (int i = 0; i < 600 && line == before; ++i, line = windowText(free)) ::Sleep(50);
         EXPECT_LE(bodyTextWidth(line, dpi), box.right) << line;
         EXPECT_TRUE(line.starts_with(head)) << line;
         size_t amount = line.find(amountMark);
