@@ -128,9 +128,10 @@ wine_slots_start() {
 # Ends every slot's processes and display (each prefix's own server only).
 wine_slots_stop() {
   local dir=$1 f
-  for f in "$dir"/slot-*.env; do [ -f "$f" ] && (source "$f" && wine_stop); done
-  for f in "$dir"/slot-*.xvfb; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
+  # Under set -e too: a server or a display that has ended already is no error.
+  for f in "$dir"/slot-*.env; do [ -f "$f" ] && (source "$f" && wine_stop) || true; done
+  for f in "$dir"/slot-*.xvfb; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null || true; done
   # A slot that failed half way has a prefix but no variables.
-  for f in "$dir"/slot-*/prefix; do [ -d "$f" ] && WINEPREFIX=$f "$WINESERVER" -k 2>/dev/null; done
+  for f in "$dir"/slot-*/prefix; do [ -d "$f" ] && WINEPREFIX=$f "$WINESERVER" -k 2>/dev/null || true; done
   return 0
 }

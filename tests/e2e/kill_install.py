@@ -126,7 +126,9 @@ class KillTest:
     def restore(self):
         shutil.rmtree(self.folder)
         shutil.copytree(self.snapshot, self.folder)
-        os.sync()
+        # No sync: the kills are placed by bytes written, not by times a
+        # flush could shift, and a machine-wide sync waits for every other
+        # run's writes.
         self.before = self.stats()
 
     def stats(self):

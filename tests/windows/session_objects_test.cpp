@@ -110,10 +110,12 @@ TEST_F(HandOver, TheStarterWaitsAsLongAsAnotherHolderKeepsTheLock) {
         auto lock = os.session.takeLock(product::operationLockName(), 0);
         ASSERT_TRUE(lock);
         held = true;
-        // Let go only once the copy runs, and so waits for this lock, however
-        // long a busy machine takes to start it (a minute at most): a fixed
-        // pause could end before the copy had even started.
+        // The other operation lasts two seconds from the moment the copy runs,
+        // however long a busy machine takes to start the copy (a minute at
+        // most): counted from the test's start, the two seconds could pass
+        // before the copy was there to wait for them.
         for (int i = 0; i < 600 && runningIn(os, testing::resolvedFolder(os, dir)).empty(); ++i) ::Sleep(100);
+        ::Sleep(2000);
         released = true;
         lock->lock.reset();
     });
