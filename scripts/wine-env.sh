@@ -106,7 +106,7 @@ wine_jobs() {
 # ctest's workers: DIR/slot-K.env (the variables of slot K, for
 # tests/windows/wine_slot.sh) and DIR/resources.json (ctest's resource spec).
 wine_slots_start() {
-  local dir=$1 n=$2 build=$3 k ids=
+  local dir=$1 n=$2 build=$3 k ids= pids=()
   for k in $(seq 0 $((n - 1))); do
     (
       xvfb_start || exit 1
@@ -116,8 +116,9 @@ wine_slots_start() {
       wine_keep_desktop "$build/app/Vantrel.exe"
       declare -p WINEPREFIX HOME DISPLAY WINEDEBUG WINEDLLOVERRIDES WINEARCH | sed 's/^declare -x/export/' >"$dir/slot-$k.env"
     ) &
+    pids+=($!)
   done
-  wait
+  wait "${pids[@]}" || true   # its own slots only: the caller may have other jobs running
   for k in $(seq 0 $((n - 1))); do
     [ -f "$dir/slot-$k.env" ] || { echo "wine_slots_start: slot $k did not start" >&2; return 1; }
     ids+="${ids:+,}{\"id\":\"$k\",\"slots\":1}"

@@ -69,9 +69,10 @@ same_tree() { # EXPECTED_DIR ACTUAL_DIR: every expected file is byte-identical
   (cd "$1" && find . -type f) | while read -r f; do cmp -s "$1/$f" "$2/$f" || exit 1; done
 }
 
-wait_for_file() {
-  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
-  return 1
+wait_for_file() { # PATH [SECONDS]: two minutes by default, for a busy machine
+  local deadline=$((SECONDS + ${2:-120}))
+  while [ $SECONDS -lt $deadline ]; do [ -e "$1" ] && return 0; sleep 0.1; done
+  [ -e "$1" ]
 }
 
 reset_install() { # removes the installation at a Windows path, its key and links
@@ -105,10 +106,12 @@ window_probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/nu
 eval "$(python3 "$(dirname "${BASH_SOURCE[0]}")/../../tools/wizard_ids.py")"
 
 # Windows under Xvfb: wait for a window by its exact title, then press keys in it.
+# Only a shown window counts: the wizard and the removal's window are shown once
+# they are whole, and a key sent to a window still being built is lost.
 wait_window() { # TITLE [SECONDS]: prints the window id
   local deadline=$((SECONDS + ${2:-30})) id
   while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | grep -vxF -e "${IGNORE_WINDOWS:-none}" | tail -n 1)
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vxF -e "${IGNORE_WINDOWS:-none}" | tail -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.2
   done

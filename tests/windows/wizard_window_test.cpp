@@ -142,11 +142,18 @@ TEST_F(WizardWindow, FreeSpaceLineStaysOneLineForAnyFolder) {
                                      "модели\\Эксперименты\\Vantrel"}) {
         SCOPED_TRACE(folder);
         std::wstring w = win32::wide(folder);
-        const std::string before = windowText(free);
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));  // EN_CHANGE refreshes the line
-        // Each folder differs from the one before: the line read is the new one.
+        // Read once it names this folder, whole or shortened around "…" (half a minute at most).
+        auto namesFolder = [&](const std::string& text) {
+            size_t end = text.find(amountMark);
+            if (!text.starts_with(head) || end == std::string::npos) return false;
+            const std::string shown = text.substr(head.size(), end - head.size());
+            size_t cut = shown.find("…");
+            return shown == folder || (cut != std::string::npos && folder.starts_with(shown.substr(0, cut)) &&
+                                       folder.ends_with(shown.substr(cut + std::string("…").size())));
+        };
         std::string line = windowText(free);
-        for (int i = 0; i < 600 && line == before; ++i, line = windowText(free)) ::Sleep(50);
+        for (int i = 0; i < 600 && !namesFolder(line); ++i, line = windowText(free)) ::Sleep(50);
         EXPECT_LE(bodyTextWidth(line, dpi), box.right) << line;
         EXPECT_TRUE(line.starts_with(head)) << line;
         size_t amount = line.find(amountMark);
