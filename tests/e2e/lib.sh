@@ -131,7 +131,7 @@ answer() { # TITLE KEY: waits for the box, presses the key, waits for it to clos
   local id
   id=$(wait_window "$1") || return 1
   sleep 0.3
-  xdotool windowfocus "$id" 2>/dev/null
+  focus_window "$id"
   xdotool key --window "$id" "$2"
   window_gone "$id" 10
 }
@@ -168,10 +168,14 @@ wizard_ended_with_zero() {
   wait_until 30 test -f "$work/wizard.status" && [ "$(cat "$work/wizard.status")" = 0 ]
 }
 
+# The keyboard focus given to a window, and waited for (ten seconds at most):
+# a key that reaches Wine before the window has the focus is lost.
+focus_window() { timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null; }
+
 keys() { # WINDOW KEY...
   local id=$1
   shift
-  xdotool windowfocus "$id" 2>/dev/null
+  focus_window "$id"
   for k in "$@"; do xdotool key --window "$id" "$k"; sleep 0.15; done
 }
 
