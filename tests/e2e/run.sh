@@ -116,7 +116,7 @@ declare -A took=()
 # Prints a finished group's lines, its failing tests' output whole, and counts them.
 report_group() { # FILE GROUP_DIR SECONDS
   local file=$1 g=$2 name p f s short=${1##*/}
-  took[$file]=$3
+  took[$short]=$3
   if [ ! -f "$g/status" ]; then
     failed=$((failed + 1))
     all_failures+=("$short: the group did not finish")
@@ -140,7 +140,7 @@ report_group() { # FILE GROUP_DIR SECONDS
 # A file's tests that E2E_FILTER keeps; a file with none gets no group.
 selected() { grep -oE '^test_[A-Za-z0-9_]+' "$1" | grep -qE -- "${E2E_FILTER:-.}"; }
 last_cost() { # seconds; a file never measured counts as the longest
-  if [ -f "$costs" ]; then awk -v f="$1" '$2 == f { s = $1 } END { print s ? s : 100000 }' "$costs"; else echo 100000; fi
+  if [ -f "$costs" ]; then awk -v f="${1##*/}" '$2 == f { s = $1 } END { print s ? s : 100000 }' "$costs"; else echo 100000; fi
 }
 
 together=() alone=()
@@ -189,7 +189,9 @@ done
 # The measured times order the next run's groups.
 {
   for file in "${!took[@]}"; do echo "${took[$file]} $file"; done
-  [ -f "$costs" ] && while read -r s file; do [ -n "${took[$file]:-}" ] || echo "$s $file"; done <"$costs"
+  if [ -f "$costs" ]; then
+    while read -r s file; do [ -n "${took[$file]:-}" ] || echo "$s $file"; done <"$costs"
+  fi
 } >"$costs.new" 2>/dev/null && mv "$costs.new" "$costs" 2>/dev/null
 
 for f in "${all_failures[@]}"; do echo "failed: $f"; done
