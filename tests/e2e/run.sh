@@ -42,6 +42,13 @@ stop_group() { # GROUP_DIR: its wineserver and display, whatever state it is in
   [ -f "$g/xvfb.pid" ] && kill "$(cat "$g/xvfb.pid")" 2>/dev/null
   return 0
 }
+# Whether a process of GROUP_DIR's prefix is still there: wineserver -k returns
+# before its processes are gone, and a busy machine takes its time to end them.
+group_running() { grep -qlzxF "WINEPREFIX=$1/prefix" /proc/[0-9]*/environ 2>/dev/null; }
+group_ended() { # GROUP_DIR: waits (a minute at most) until its last process has gone
+  local g=$1 deadline=$((SECONDS + 60))
+  while group_running "$g" && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+}
 cleanup() {
   local g
   for g in "${!group_pid[@]}"; do
@@ -162,6 +169,7 @@ finish_group() { # GROUP_DIR
   wait "${group_pid[$g]}" 2>/dev/null
   unset "group_pid[$g]"
   stop_group "$g"
+  group_ended "$g"
   report_group "${group_of[$g]}" "$g" $((SECONDS - ${started[$g]}))
   rm -rf "$g" "$g.setup.log"
 }
