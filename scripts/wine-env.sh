@@ -134,5 +134,10 @@ wine_slots_stop() {
   for f in "$dir"/slot-*.xvfb; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null || true; done
   # A slot that failed half way has a prefix but no variables.
   for f in "$dir"/slot-*/prefix; do [ -d "$f" ] && WINEPREFIX=$f "$WINESERVER" -k 2>/dev/null || true; done
+  # Now and then a process outlives its server for good: what is left of the slots, by id.
+  local left deadline=$((SECONDS + 30))
+  while left=$(env -u WINEPREFIX grep -lzF "WINEPREFIX=$dir/slot-" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3) &&
+        [ -n "$left" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+  [ -n "$left" ] && kill -9 $left 2>/dev/null || true
   return 0
 }

@@ -42,12 +42,18 @@ stop_group() { # GROUP_DIR: its wineserver and display, whatever state it is in
   [ -f "$g/xvfb.pid" ] && kill "$(cat "$g/xvfb.pid")" 2>/dev/null
   return 0
 }
-# Whether a process of GROUP_DIR's prefix is still there: wineserver -k returns
-# before its processes are gone, and a busy machine takes its time to end them.
-group_running() { grep -qlzxF "WINEPREFIX=$1/prefix" /proc/[0-9]*/environ 2>/dev/null; }
-group_ended() { # GROUP_DIR: waits (a minute at most) until its last process has gone
-  local g=$1 deadline=$((SECONDS + 60))
-  while group_running "$g" && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+# The processes of GROUP_DIR's prefix: wineserver -k returns before they are
+# gone, a busy machine takes its time to end them, and now and then one (a
+# winedevice.exe seen here) outlives its server for good.
+group_pids() { grep -lzxF "WINEPREFIX=$1/prefix" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
+group_ended() { # GROUP_DIR: waits (half a minute at most), then ends what is left of the group
+  local g=$1 deadline=$((SECONDS + 30)) left
+  while [ -n "$(group_pids "$g")" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+  left=$(group_pids "$g")
+  [ -n "$left" ] && kill -9 $left 2>/dev/null
+  deadline=$((SECONDS + 30))
+  while [ -n "$(group_pids "$g")" ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+  return 0
 }
 cleanup() {
   local g
