@@ -58,6 +58,24 @@ def payload_digests(zip_path):
                 for i in archive.infolist() if not i.is_dir()}
 
 
+def prefix_processes(fragment):
+    """PIDs of this prefix's processes whose command line holds fragment (any case)."""
+    pids = []
+    want = f"WINEPREFIX={os.environ['WINEPREFIX']}".encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if want not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:
+            continue
+        if fragment.lower() in args.lower():
+            pids.append(int(pid))
+    return pids
+
+
 def leftovers(root):
     return sorted(os.path.relpath(os.path.join(d, n), root)
                   for d, _, names in os.walk(root) for n in names if n.endswith(".new"))
@@ -108,51 +126,57 @@ class KillTest:
     def restore(self):
         shutil.rmtree(self.folder)
         shutil.copytree(self.snapshot, self.folder)
-        os.sync()
+        # No sync: the kills are placed by bytes written, not by times a
+        # flush could shift, and a machine-wide sync waits for every other
+        # run's writes.
+        self.before = self.stats()
 
-    def written_yet(self):
-        """Whether the install has begun writing: a ".new" file over an old
-        installation, any program file in a fresh one."""
-        if not self.fresh:
-            return bool(leftovers(self.folder))
-        return any(os.path.exists(os.path.join(self.folder, rel)) for rel in self.owned[:50])
+    def stats(self):
+        """Each file's identity and size: a file the install replaced or wrote differs."""
+        out = {}
+        for d, _, names in os.walk(self.folder):
+            for n in names:
+                try:
+                    st = os.stat(os.path.join(d, n))
+                except OSError:
+                    continue
+                out[os.path.relpath(os.path.join(d, n), self.folder)] = (st.st_ino, st.st_mtime_ns, st.st_size)
+        return out
+
+    def written(self):
+        """Bytes the install has written so far: its ".new" files as they grow,
+        and every file it has put in place (a new file, or one that differs
+        from the restored one). What the kills are placed by: a busy machine
+        slows the install, and the kills with it, but moves none of them."""
+        total = 0
+        for rel, (ino, mtime, size) in self.stats().items():
+            if rel.endswith(".new") or self.before.get(rel, (None,))[0] != ino or \
+                    self.before[rel][1:] != (mtime, size):
+                total += size
+        return total
 
     def measure(self):
-        """Seconds from the start until the first file is written, and until the end."""
+        """The bytes an install writes from its start to its end (when nothing
+        is left to write, the uninstaller, the registry entry and the shortcuts)."""
         self.restore()
-        started = time.perf_counter()
         proc = self.start("new")
-        first = None
-        while proc.poll() is None:
-            if first is None and self.written_yet():
-                first = time.perf_counter() - started
-            time.sleep(0.005)
-        total = time.perf_counter() - started
-        if proc.returncode != 0 or first is None:
-            raise SystemExit(f"the new edition does not install over the old one: {proc.returncode}")
-        return first, total
+        _, err = proc.communicate(timeout=300)
+        total = self.written()
+        if proc.returncode != 0 or total == 0:
+            raise SystemExit(f"the new edition does not install over the old one: {proc.returncode} {err!r}")
+        return total
 
-    def gone(self):
-        """The killed process has left Wine's process list (it shows its image
-        path) in this prefix: other prefixes on the machine may run the same
-        test at the same time, and their processes carry the same path."""
-        prefix = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
-
-        def ours(pid):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    if b"c:\\setup-new.exe" not in f.read().lower():
-                        return False
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    return prefix in f.read().split(b"\0")
-            except OSError:
-                return False
-
-        for _ in range(100):
-            if not any(ours(pid) for pid in os.listdir("/proc") if pid.isdigit()):
+    @staticmethod
+    def gone():
+        """The killed process has left this prefix's processes (Wine shows its
+        image path); other prefixes may run a setup of the same name. A minute
+        at most: a busy machine takes its time to end a process."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            if not prefix_processes("c:\\setup-new.exe"):
                 return True
             time.sleep(0.05)
-        return False
+        return not prefix_processes("c:\\setup-new.exe")
 
     def problem(self, text):
         self.problems.append(text)
@@ -213,36 +237,27 @@ class KillTest:
 
     def run(self):
         self.prepare()
-        # The shorter of two measured runs: a first run on a busy machine (cold
-        # caches, another build) can take a second longer than the rest, and the
-        # later kills would then all come after the end.
-        (first, total), (first2, total2) = self.measure(), self.measure()
-        first, total = min(first, first2), min(total, total2)
-        print(f"kill test: the update writes its first file at {first:.2f} s and ends at {total:.2f} s",
-              flush=True)
-        # The moments spread from just before the first write to the end of the
-        # work (the files, the uninstaller, the registry entry, the shortcuts);
-        # the last few tenths of the measured time are Wine ending the process.
-        begin = max(0.0, first - 0.05)
-        end = max(begin + 0.2, total - 0.3)
+        total = self.measure()
+        print(f"kill test: the update writes {total} bytes", flush=True)
+        # The moments are amounts written, spread over the whole work: the
+        # first byte, ..., everything written (the registry entry and the
+        # shortcuts may still be under way). Each try is killed once it has
+        # written its amount, however long that took.
         killed = tries = 0
         kills = self.args.kills
-        # A run that ends before its moment (the machine got faster than when
-        # it was measured) narrows the window and is tried again later, up to
-        # twice as many tries as kills.
+        # A run that ends before its moment (its last steps are quick) is tried
+        # again later, up to twice as many tries as kills.
         while killed < kills and tries < 2 * kills:
-            moment = begin + (end - begin) * (tries % kills + 0.5) / kills
+            share = (tries % kills) / max(1, kills - 1)
+            target = max(1, int(total * share))
             tries += 1
-            label = f"kill {tries} at {moment:.2f} s"
+            label = f"kill {tries} at {100 * share:.0f}% written"
             self.restore()
-            started = time.perf_counter()
             proc = self.start("new")
-            while proc.poll() is None and time.perf_counter() - started < moment:
+            while proc.poll() is None and self.written() < target:
                 time.sleep(0.002)
             finished = proc.poll() is not None
-            if finished:
-                end = max(begin + 0.2, min(end, time.perf_counter() - started - 0.3))
-            else:
+            if not finished:
                 proc.send_signal(signal.SIGKILL)
                 killed += 1
             proc.wait()

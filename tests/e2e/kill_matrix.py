@@ -276,33 +276,40 @@ class Matrix:
             raise SystemExit(f"the older release does not install: {code} {err}")
         self.write_user_files(self.folder)
         self.snapshot("older-installed")
-        durations = []
-        for _ in range(2):
-            self.restore("older-installed")
-            started = time.monotonic()
-            code, err = self.install("newer")
-            durations.append(time.monotonic() - started)
-            if code != 0:
-                raise SystemExit(f"the newer release does not install over the older: {code} {err}")
-        total = min(durations)
-        print(f"kill matrix: the update takes {total:.2f} s", flush=True)
+        # The moments are what the update has done, as seen from outside:
+        # shares of the newer release's own files written (as NAME.new or in
+        # place), then its end (every file there: the uninstaller, the
+        # registration and the shortcuts under way). A busy machine slows the
+        # update and the kills alike; it moves no kill.
+        self.restore("older-installed")
+        code, err = self.install("newer")
+        if code != 0:
+            raise SystemExit(f"the newer release does not install over the older: {code} {err}")
+        own = len(self.newer - self.older)
+        print(f"kill matrix: the update writes {own} files of its own", flush=True)
         roads = ["uninstall", "rerun", "older", "uninstall-asked", "uninstall", "rerun", "older"]
         kills = self.args.kills
         killed = 0
         for i in range(kills):
-            # The last moments fall on the end of the work: the copy put in
-            # place, the registration, the shortcuts.
-            moment = 0.1 + (total - 0.15) * i / max(1, kills - 1)
+            share = min(1.0, i / max(1, kills - 2))
+            target = max(1, int(own * share))
             road = roads[i % len(roads)]
-            label = f"update killed at {moment:.2f} s, then {road}"
+            if i == kills - 1:
+                # The last one: the newer uninstaller in place as well.
+                label = f"update killed once its files and uninstaller are in place, then {road}"
+                reached = lambda: self.update_written() >= own and self.uninstaller_is("newer")
+            else:
+                label = f"update killed at {100 * share:.0f}% of its files, then {road}"
+                reached = lambda: self.update_written() >= target
             self.restore("older-installed")
             proc = self.start("newer")
-            time.sleep(moment)
+            while proc.poll() is None and not reached():
+                time.sleep(0.01)
             if proc.poll() is None:
                 proc.send_signal(signal.SIGKILL)
                 killed += 1
             proc.wait()
-            if not wait_until(10, lambda: not processes("c:\\setup-newer.exe")):
+            if not wait_until(60, lambda: not processes("c:\\setup-newer.exe")):
                 self.problem(f"{label}: the update went on running after the kill")
             print(f"  {label}: {self.describe()}", flush=True)
             self.follow(label, road)
@@ -310,39 +317,75 @@ class Matrix:
             self.problem(f"only {killed} of {kills} updates were killed before they ended")
         return killed
 
+    def uninstaller_is(self, which):
+        try:
+            with open(os.path.join(self.folder, "uninstall.exe"), "rb") as f:
+                return f.read() == self.setup_bytes[which]
+        except OSError:
+            return False
+
+    def update_written(self):
+        """How many of the newer release's own files the update has written,
+        under their names or as NAME.new."""
+        own = self.newer - self.older
+        seen = set()
+        for d, _, names in os.walk(self.folder):
+            rel = os.path.relpath(d, self.folder).replace(os.sep, "/")
+            for n in names:
+                name = n[:-4] if n.endswith(".new") else n
+                seen.add(name if rel == "." else f"{rel}/{name}")
+        return len(seen & own)
+
     def removal_kills(self):
         self.restore("older-installed")
         code, err = self.install("newer")
         if code != 0:
             raise SystemExit(f"the newer release does not install: {code} {err}")
         self.snapshot("newer-installed")
-        started = time.monotonic()
-        code, err = self.quiet_uninstall()
-        total = time.monotonic() - started
+        self.quiet_uninstall()
         self.check_only_user_files("the removal not killed")
-        print(f"kill matrix: the quiet uninstall takes {total:.2f} s", flush=True)
+        program = len(files_under(os.path.join(self.work, "newer-installed")) - set(USER_FILES))
+        print(f"kill matrix: the quiet uninstall removes {program} program files", flush=True)
         killed = 0
         for i in range(self.args.removal_kills):
-            # The removal's copy first ends what runs from the folder (two
-            # pauses of a second): spread over the rest. The starter waits for
-            # its copy all along, so the moment is counted from its start.
-            moment = min(1.5, total / 2) + (total - min(1.5, total / 2)) * (i + 0.5) / self.args.removal_kills
-            label = f"removal killed at {moment:.2f} s"
+            # The moments are shares of the program files removed, seen while
+            # the removal's copy runs: however long the copy waits for its
+            # starter and for what runs from the folder, and however slowly a
+            # busy machine removes, each kill falls where it was meant to.
+            share = (i + 0.5) / self.args.removal_kills
+            label = f"removal killed at {100 * share:.0f}% of the files removed"
             self.restore("newer-installed")
             exe = self.reg("QuietUninstallString").split('"')[1]
-            began = time.monotonic()
             starter = subprocess.Popen([WINE, exe, "--uninstall", "--quiet"], cwd=self.c, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(max(0.0, moment - (time.monotonic() - began)))
+
+            def removed():
+                left = files_under(self.folder) - set(USER_FILES) if os.path.isdir(self.folder) else set()
+                return program - len(left)
+            copies = []
+            deadline = time.monotonic() + 300
+            while time.monotonic() < deadline:
+                copies = processes("vantrel-uninstall-")
+                done = removed()
+                if copies and done >= program * share:
+                    break
+                if not copies and starter.poll() is not None and done >= program:
+                    break  # the whole removal came and went between two looks
+                time.sleep(0.02)
             copies = processes("vantrel-uninstall-")
             for pid in copies:
                 os.kill(pid, signal.SIGKILL)
             killed += bool(copies)
+            wait_until(60, lambda: not processes("vantrel-uninstall-"))
             # A starter whose copy was killed before it answered hears no
             # outcome and ends with 1; one that ended 0 was told the removal
             # was done, and nothing but its own file may be left then.
-            status = starter.wait(timeout=120)
-            wait_until(10, lambda: not processes("vantrel-uninstall-"))
+            try:
+                status = starter.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                starter.kill()
+                status = starter.wait()
+                self.problem(f"{label}: the starter went on running after its copy was killed")
             present = files_under(self.folder) if os.path.isdir(self.folder) else set()
             if status == 0 and (self.reg("QuietUninstallString") or present - set(USER_FILES) - {"uninstall.exe"}):
                 self.problem(f"{label}: the starter ended 0 over a removal that had not finished")

@@ -39,7 +39,12 @@ summary() {
 # need_setups NAME...: the setups of other payloads that a test installs
 # (tests/e2e/contract_setups.sh), built now when missing: scripts/test builds
 # them all beforehand, a file run alone builds what it needs.
-need_setups() { "$(dirname "${BASH_SOURCE[0]}")/contract_setups.sh" "$build" "$@" >/dev/null; }
+# Groups running side by side take turns (a lock beside the setups' folder).
+need_setups() {
+  local lock
+  lock=$(dirname "$build")/contract.lock
+  flock "$lock" "$(dirname "${BASH_SOURCE[0]}")/contract_setups.sh" "$build" "$@" >/dev/null
+}
 
 # Unix path of a Windows path on C:.
 cpath() {
@@ -64,9 +69,10 @@ same_tree() { # EXPECTED_DIR ACTUAL_DIR: every expected file is byte-identical
   (cd "$1" && find . -type f) | while read -r f; do cmp -s "$1/$f" "$2/$f" || exit 1; done
 }
 
-wait_for_file() {
-  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
-  return 1
+wait_for_file() { # PATH [SECONDS]: two minutes by default, for a busy machine
+  local deadline=$((SECONDS + ${2:-120}))
+  while [ $SECONDS -lt $deadline ]; do [ -e "$1" ] && return 0; sleep 0.1; done
+  [ -e "$1" ]
 }
 
 reset_install() { # removes the installation at a Windows path, its key and links
@@ -75,15 +81,20 @@ reset_install() { # removes the installation at a Windows path, its key and link
   find -L "$WINEPREFIX/drive_c/users" -name Vantrel.lnk -delete 2>/dev/null || true
 }
 
+# The command lines of this prefix's processes: other prefixes of the machine
+# (other groups of the run, other runs) may run the same Windows paths.
+prefix_args() {
+  local pids
+  pids=$(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | paste -sd,)
+  [ -n "$pids" ] && ps -o args= -p "$pids"
+  return 0
+}
+
 # Wine processes show their Windows image path in the host's process list.
 # Only this prefix's processes count (ps sees every prefix on the machine).
 in_this_prefix() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; }
 running_from() {
-  local pid
-  for pid in $(ps -eo pid=,args= | IMAGE=$1 awk '{ pid = $1; sub(/^ *[0-9]+ /, "") } tolower($0) == tolower(ENVIRON["IMAGE"]) { print pid }'); do
-    in_this_prefix "$pid" && return 0
-  done
-  return 1
+  prefix_args | IMAGE=$1 awk 'tolower($0) == tolower(ENVIRON["IMAGE"]) { found = 1 } END { exit !found }'
 }
 not_running_from() { ! running_from "$1"; }
 
@@ -97,10 +108,12 @@ window_probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/nu
 eval "$(python3 "$(dirname "${BASH_SOURCE[0]}")/../../tools/wizard_ids.py")"
 
 # Windows under Xvfb: wait for a window by its exact title, then press keys in it.
+# Only a shown window counts: the wizard and the removal's window are shown once
+# they are whole, and a key sent to a window still being built is lost.
 wait_window() { # TITLE [SECONDS]: prints the window id
   local deadline=$((SECONDS + ${2:-30})) id
   while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | grep -vxF -e "${IGNORE_WINDOWS:-none}" | tail -n 1)
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vxF -e "${IGNORE_WINDOWS:-none}" | tail -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.2
   done
@@ -120,7 +133,7 @@ answer() { # TITLE KEY: waits for the box, presses the key, waits for it to clos
   local id
   id=$(wait_window "$1") || return 1
   sleep 0.3
-  xdotool windowfocus "$id" 2>/dev/null
+  focus_window "$id"
   xdotool key --window "$id" "$2"
   window_gone "$id" 10
 }
@@ -138,11 +151,7 @@ wait_until() { # SECONDS COMMAND...: polls until the command succeeds
 
 temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp*' -name 'Vantrel-uninstall-*.exe' 2>/dev/null; }
 
-copies_running() {
-  local pid
-  for pid in $(pgrep -f -i 'vantrel-uninstall-' 2>/dev/null); do in_this_prefix "$pid" && return 0; done
-  return 1
-}
+copies_running() { prefix_args | awk 'index(tolower($0), "vantrel-uninstall-") && !/awk/ { found = 1 } END { exit !found }'; }
 no_copies_running() { ! copies_running; }
 user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
 
@@ -161,10 +170,14 @@ wizard_ended_with_zero() {
   wait_until 30 test -f "$work/wizard.status" && [ "$(cat "$work/wizard.status")" = 0 ]
 }
 
+# The keyboard focus given to a window, and waited for (ten seconds at most):
+# a key that reaches Wine before the window has the focus is lost.
+focus_window() { timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null; }
+
 keys() { # WINDOW KEY...
   local id=$1
   shift
-  xdotool windowfocus "$id" 2>/dev/null
+  focus_window "$id"
   for k in "$@"; do xdotool key --window "$id" "$k"; sleep 0.15; done
 }
 

@@ -1,5 +1,8 @@
 # An update killed at twenty moments of a large installation: files whole,
 # the user's files untouched, and a rerun that completes.
+# Its kills are placed by the bytes the install has written and it watches
+# only its own prefix's processes: other groups beside it slow it down but
+# move no kill, so it runs with the others (not alone).
 
 test_interrupted_update_leaves_whole_files() {
   need_setups bulk-1 bulk-2

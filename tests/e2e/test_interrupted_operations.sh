@@ -3,6 +3,7 @@
 # everything, and no status or box says otherwise.
 # VantrelSetup-large.exe (tests/e2e/contract_setups.sh) is the newer release:
 # 12,000 files, so that its update and its removal last seconds.
+# e2e: alone -- the kill matrix: its kills and waits follow the update's and the removal's pace
 
 newer_exe() { printf '%s' "$build/../contract/VantrelSetup-large.exe"; }
 

@@ -1,5 +1,6 @@
 # The removal's window: an interactive uninstall shows its progress from its
 # first wait to its end and cannot be closed; the quiet one shows nothing.
+# e2e: alone -- it reads the removal window's bar while a removal of 6,000 files runs
 
 removal_title='Удаление программы Vantrel'
 removal_lock='Local\Vantrel-setup-operation'

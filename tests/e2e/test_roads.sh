@@ -7,8 +7,8 @@ quiet_uninstall_from() { # WINDOWS_FOLDER [CURRENT_UNIX_FOLDER]: uninstall.exe -
   (cd "$cwd" && "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
 }
 
-removal_done() { # UNIX_FOLDER: the copy ran and ended
-  wait_until 60 gone "$1/uninstall.exe" && wait_until 30 no_copies_running
+removal_done() { # UNIX_FOLDER: the copy ran and ended (this prefix's copy: lib.sh looks at no other)
+  wait_until 180 gone "$1/uninstall.exe" && wait_until 120 no_copies_running
 }
 
 test_roads_uninstall_started_inside_the_install_folder_removes_it() {

@@ -4,12 +4,18 @@ log_lines() { cat "$(cpath 'C:\Vantrel\data\logs\launcher.log')" 2>/dev/null | w
 
 test_wizard_installs_and_starts_the_application() {
   reset_install 'C:\Vantrel'
+  helpers_in_prefix
   start_wizard
-  local id
+  local id low=
   id=$(wait_window 'Установка Vantrel') || { check "the wizard opens" false; return; }
   sleep 0.5
   import -window root "$work/wizard.png" 2>/dev/null
+  # A machine with less free space than the application downloads on its first
+  # start (a shared build machine, full of prefixes) gets the wizard's question
+  # first, as its free-space line says: yes installs all the same.
+  window_probe 'Установка Vantrel' | grep -q ' — мало, нужно около ' && low=yes
   keys "$id" Return
+  [ -n "$low" ] && check "with little free space, the question is asked and accepted" answer 'Vantrel' y
   check "the application starts after the installation" wait_for_file "$(cpath 'C:\Vantrel\data\logs\launcher.log')"
   check "the window closes" window_gone "$id" 20
   check "exit status 0" wizard_ended_with_zero

@@ -47,9 +47,12 @@ protected:
         STARTUPINFOW si{sizeof si};
         ASSERT_TRUE(::CreateProcessW(VANTREL_SETUP_EXE_W, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                      &si, &process));
-        for (int i = 0; i < 200 && !(window = ::FindWindowW(L"VantrelRemoval", nullptr)); ++i) ::Sleep(50);
+        // The window is read once it is shown: the copy shows it whole, its
+        // controls made and its first status set. A minute at most, for a busy machine.
+        for (int i = 0; i < 1200 && !(window = ::FindWindowW(L"VantrelRemoval", nullptr)); ++i) ::Sleep(50);
         ASSERT_NE(window, nullptr) << "the removal's window did not appear";
-        ::Sleep(300);
+        for (int i = 0; i < 1200 && !::IsWindowVisible(window); ++i) ::Sleep(50);
+        ASSERT_TRUE(::IsWindowVisible(window)) << "the removal's window was not shown";
     }
     void TearDown() override {
         if (process.hProcess) {

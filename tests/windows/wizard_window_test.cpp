@@ -36,14 +36,17 @@ protected:
         std::wstring line = L"\"" VANTREL_SETUP_EXE_W L"\"";
         ASSERT_TRUE(::CreateProcessW(VANTREL_SETUP_EXE_W, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                      &si, &process));
-        for (int i = 0; i < 200 && !(window = ::FindWindowW(L"VantrelSetup", nullptr)); ++i) ::Sleep(50);
+        // The window is read once it is shown: the wizard shows it whole, its
+        // controls made and its free-space line filled. A minute at most, for a busy machine.
+        for (int i = 0; i < 1200 && !(window = ::FindWindowW(L"VantrelSetup", nullptr)); ++i) ::Sleep(50);
         ASSERT_NE(window, nullptr) << "the wizard window did not appear";
-        ::Sleep(300);
+        for (int i = 0; i < 1200 && !::IsWindowVisible(window); ++i) ::Sleep(50);
+        ASSERT_TRUE(::IsWindowVisible(window)) << "the wizard window was not shown";
     }
     void TearDown() override {
         if (window) ::PostMessageW(window, WM_CLOSE, 0, 0);
         if (process.hProcess) {
-            EXPECT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "closing the idle wizard ends it";
+            EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0) << "closing the idle wizard ends it";
             DWORD code = 99;
             ::GetExitCodeProcess(process.hProcess, &code);
             EXPECT_EQ(code, 0u);
@@ -140,8 +143,17 @@ TEST_F(WizardWindow, FreeSpaceLineStaysOneLineForAnyFolder) {
         SCOPED_TRACE(folder);
         std::wstring w = win32::wide(folder);
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));  // EN_CHANGE refreshes the line
-        ::Sleep(200);
+        // Read once it names this folder, whole or shortened around "…" (half a minute at most).
+        auto namesFolder = [&](const std::string& text) {
+            size_t end = text.find(amountMark);
+            if (!text.starts_with(head) || end == std::string::npos) return false;
+            const std::string shown = text.substr(head.size(), end - head.size());
+            size_t cut = shown.find("…");
+            return shown == folder || (cut != std::string::npos && folder.starts_with(shown.substr(0, cut)) &&
+                                       folder.ends_with(shown.substr(cut + std::string("…").size())));
+        };
         std::string line = windowText(free);
+        for (int i = 0; i < 600 && !namesFolder(line); ++i, line = windowText(free)) ::Sleep(50);
         EXPECT_LE(bodyTextWidth(line, dpi), box.right) << line;
         EXPECT_TRUE(line.starts_with(head)) << line;
         size_t amount = line.find(amountMark);
