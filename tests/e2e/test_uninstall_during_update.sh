@@ -17,8 +17,6 @@ start_large_update() { # FOLDER
 # Under way: files of the large release are being written, so it holds the lock.
 large_under_way() { [ -e "$(cpath "$1")/lib/p000/m00000.py" ]; }
 update_running() { [ ! -e "$work/large.status" ]; }
-# The starter has not returned while the update runs: its copy waits for the lock.
-starter_waits() { update_running && [ ! -e "$work/starter.status" ]; }
 
 # The folder holds exactly the user's files: nothing else of either release,
 # no NAME.new, no file set aside.
@@ -62,8 +60,6 @@ test_uninstall_during_update_by_mode() {
     if [ "$mode" = quiet ]; then
       ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
         echo $? > "$work/starter.status" ) &
-      sleep 1
-      check "$mode: the quiet uninstall waits while the update runs" starter_waits
     else
       ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1
         echo $? > "$work/starter.status" ) &
@@ -79,6 +75,10 @@ test_uninstall_during_update_by_mode() {
     echo "  $mode: the update ended $((SECONDS - started)) s after the removal was asked for" >&2
     check "$mode: the update exits 0 ($(cat "$work/large.err" 2>/dev/null))" [ "$(cat "$work/large.status" 2>/dev/null)" = 0 ]
     check "$mode: the uninstall's starter returns" wait_until 120 test -f "$work/starter.status"
+    # Told by the files' times, not by a look at a moment a slow machine may miss.
+    if [ "$mode" = quiet ]; then
+      check "$mode: the quiet uninstall waited while the update ran" test "$work/starter.status" -nt "$work/large.status"
+    fi
     if [ "$mode" != quiet ]; then
       wait_window 'Vantrel' 120 >/dev/null
       sleep 0.5
