@@ -4,7 +4,8 @@ enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 # Static, reproducible executables: no MinGW DLLs beside them, no time stamps.
 set(vantrel_link_options -static -static-libgcc -static-libstdc++ -municode -Wl,--no-insert-timestamp -s)
-# Small: unused functions and data (compiled into sections of their own) are dropped.
+# Unused data and the few sections no .pdata entry keeps are dropped; the
+# functions are dropped by link-time optimisation (see CMakeLists.txt).
 list(APPEND vantrel_link_options -Wl,--gc-sections)
 
 add_library(vantrel_win32 STATIC
