@@ -49,7 +49,7 @@ test_removal_window_shows_the_removal_to_its_end() {
   # machine too (6,000 files ended before them once).
   grow_data "$folder" 30000
   take_lock                                  # an install under way: the removal waits for it first
-  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
+  ( cd "$WINEPREFIX/drive_c" && timeout 900 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered Yes: the data goes too" answer 'Удаление Vantrel' y
   id=$(wait_window "$removal_title" 20) || { check "the removal's window appears" false; free_lock; return; }
@@ -73,7 +73,9 @@ test_removal_window_shows_the_removal_to_its_end() {
   check "a screenshot taken meanwhile" [ -s "$shot" ]
   [ -n "${E2E_SHOTS:-}" ] && cp "$shot" "$E2E_SHOTS/" 2>/dev/null
   # The window stays until the removal has ended: once it is gone, so is the folder.
-  window_gone "$id" 120
+  # 30,000 files take seconds on a quiet machine and minutes on a loaded one
+  # (124 s once beside a CPU load on every core): the limit is for a hang.
+  check "the window closes when the removal ends" window_gone "$id" 600
   echo "  the removal's window was open for $((SECONDS - started)) s after the wait" >&2
   gone_with_window=no
   [ ! -e "$root" ] && gone_with_window=yes
