@@ -1,12 +1,12 @@
 #include "app/silent_install.h"
 
 #include "core/text.h"
-#include "install/folder_length.h"
-#include "install/install.h"
-#include "install/install_folder.h"
-#include "install/location.h"
-#include "install/operation_lock.h"
-#include "install/processes.h"
+#include "install/apply/install.h"
+#include "install/apply/operation_lock.h"
+#include "install/detect/location.h"
+#include "install/detect/processes.h"
+#include "install/rules/folder_length.h"
+#include "install/rules/install_folder.h"
 
 namespace vantrel {
 namespace {

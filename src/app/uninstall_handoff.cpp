@@ -5,14 +5,15 @@
 #include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
-#include "install/extraction.h"
-#include "install/file_writes.h"
-#include "install/location.h"
-#include "install/operation_lock.h"
-#include "install/product.h"
-#include "install/removal.h"
-#include "install/removal_list.h"
-#include "install/setup_copies.h"
+#include "install/apply/file_copy.h"
+#include "install/apply/operation_lock.h"
+#include "install/apply/removal.h"
+#include "install/detect/location.h"
+#include "install/detect/release_lists.h"
+#include "install/plan/removal_list.h"
+#include "install/registration/uninstall_entry.h"
+#include "install/rules/product.h"
+#include "install/rules/setup_copies.h"
 
 namespace vantrel {
 namespace {
@@ -265,18 +266,11 @@ uint32_t starterOfCopy(const std::string& name) {
 // ".exe.K.new" while that name is taken, and a starter killed while it copies
 // leaves that file behind. Empty for any other name.
 std::string copyBeingWritten(const std::string& name) {
-    const std::string suffix = kWritingSuffix;
-    if (!name.starts_with(kCopyPrefix) || !name.ends_with(suffix)) return "";
-    std::string base = name.substr(0, name.size() - suffix.size());
-    if (!isTempCopyName(base)) {
-        // NAME.K.new: a number between the copy's name and the suffix.
-        const size_t dot = base.rfind('.');
-        if (dot == std::string::npos || dot + 1 == base.size()) return "";
-        for (char c : std::string_view(base).substr(dot + 1))
-            if (c < '0' || c > '9') return "";
-        base.resize(dot);
-    }
-    return isTempCopyName(base) ? base : "";
+    // Spelled as copyFile spells it, letter case too, as the copy's own name is.
+    if (!name.starts_with(kCopyPrefix) || !name.ends_with(kWritingSuffix)) return "";
+    for (std::string_view base : {withoutWritingSuffix(name), withoutNumberedWritingSuffix(name)})
+        if (!base.empty() && isTempCopyName(std::string(base))) return std::string(base);
+    return "";
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include "core/text.h"
 #include "core/winpath.h"
-#include "install/folder_length.h"
-#include "install/location.h"
-#include "install/processes.h"
-#include "install/product.h"
+#include "install/detect/location.h"
+#include "install/detect/processes.h"
+#include "install/rules/folder_length.h"
+#include "install/rules/product.h"
 #include "wizard/path_ellipsis.h"
 
 namespace vantrel {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "install/install_folder.h"
+#include "install/rules/install_folder.h"
 #include "os/message_boxes.h"
 #include "os/platform.h"
 #include "wizard/wrap.h"

@@ -2,10 +2,10 @@
 
 #include "core/text.h"
 #include "fake_platform.h"
+#include "install/apply/removal.h"
+#include "install/plan/removal_list.h"
+#include "install/rules/product.h"
 #include "misleading_names.h"
-#include "install/product.h"
-#include "install/removal.h"
-#include "install/removal_list.h"
 #include "zip_builder.h"
 
 namespace vantrel {
