@@ -128,9 +128,9 @@ Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t 
     // may have put another release in place than the one it was copied from.
     const std::vector<RelativeName> own = archiveFiles(payload);
     const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
-    removal.err = uninstall(os, shipped, dir, keep, progress, where);
-    // Walked once the removal is done, so over what little stays.
-    if (!removal.err) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
+    RemovalResult result = removeInstallation(os, {shipped, dir, keep, where, &own}, progress);
+    removal.err = result.error;
+    if (!removal.err) removal.left = std::move(result.left);
     // Whatever setup copy stays without an error is the starter's, which goes below.
     if (where == Starter::InInstallation)
         std::erase_if(removal.left, [](const std::string& rel) { return setupCopyKind(rel).has_value(); });

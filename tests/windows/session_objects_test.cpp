@@ -11,6 +11,7 @@
 #include "core/args.h"
 #include "core/winpath.h"
 #include "install/apply/extraction.h"
+#include "install/apply/file_copy.h"
 #include "install/detect/processes.h"
 #include "install/rules/product.h"
 #include "os/win32/wide.h"

@@ -15,6 +15,7 @@
 #include "core/winpath.h"
 #include "install/apply/dropped_files.h"
 #include "install/apply/extraction.h"
+#include "install/apply/file_copy.h"
 #include "install/apply/removal.h"
 #include "install/detect/location.h"
 #include "install/detect/processes.h"

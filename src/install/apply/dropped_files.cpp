@@ -8,6 +8,7 @@
 #include "install/rules/entry_removal.h"
 #include "install/rules/linked_folders.h"
 #include "install/rules/product.h"
+#include "install/rules/folder_walk.h"
 
 namespace vantrel {
 namespace {
@@ -17,16 +18,12 @@ namespace {
 void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const std::string& path) {
     const std::string root = winpath::clean(dir.text());
     for (std::string up = winpath::parent(path); up.size() > root.size(); up = winpath::parent(up)) {
-        auto info = fs.stat(up);
-        if (!info || !info->isFolder || info->isLink || fs.removeOne(up)) return;
+        if (!isRealFolder(fs, up) || fs.removeOne(up)) return;
     }
 }
 
 // A folder of the user's where a file was shipped, or a link, stays by rule.
-bool stillAFile(FileSystem& fs, const std::string& path) {
-    auto info = fs.stat(path);
-    return info && !info->isFolder && !info->isLink;
-}
+bool stillAFile(FileSystem& fs, const std::string& path) { return isPlainFile(fs, path); }
 
 }  // namespace
 

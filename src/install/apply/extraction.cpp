@@ -48,12 +48,11 @@ std::vector<bool> entriesThatFollowEarlierOnes(const std::vector<std::optional<R
         return name && endsInWritingSuffix(name->text());
     };
     if (std::none_of(names.begin(), names.end(), mayEndInWritingSuffix)) return follow;
-    const std::string suffixKey = toUpperAscii(kWritingSuffix);
     std::unordered_set<std::string> earlier;
     for (size_t i = 0; i < names.size(); ++i) {
         if (!names[i]) continue;
         const std::string key = names[i]->key();
-        follow[i] = earlier.count(key + suffixKey) > 0 ||
+        follow[i] = earlier.count(writingKeyOf(key)) > 0 ||
                     (endsInWritingSuffix(key) && earlier.count(std::string(withoutWritingSuffix(key))) > 0);
         earlier.insert(key);
     }

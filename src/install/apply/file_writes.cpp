@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "install/rules/folder_walk.h"
 
 namespace vantrel {
 
@@ -41,13 +42,18 @@ struct Temporary {
 // When NAME.new stays taken (a link, a folder holding something, a user's
 // file) the next free name is used.
 Result<Temporary> createTemporary(FileSystem& fs, const std::string& dst, bool ours) {
-    for (int attempt = 0;; ++attempt) {
+    Error last;
+    auto made = firstFreeName([&](int attempt) -> std::optional<Result<Temporary>> {
         std::string tmp = writingName(dst, attempt);
         auto out = attempt == 0 && ours ? createOwnFile(fs, tmp) : fs.createNew(tmp);
         if (out) return Temporary{std::move(*out), std::move(tmp)};
         // Taken: try the next name. Anything else is a real failure.
-        if (attempt + 1 == kWritingNames || !fs.stat(tmp)) return failure(out.error());
-    }
+        if (!fs.stat(tmp)) return failure(out.error());
+        last = out.error();
+        return std::nullopt;
+    });
+    if (made) return std::move(*made);
+    return failure(last);
 }
 
 Result<WrittenFile> writeTemporary(FileSystem& fs, const std::string& dst, WriteMode mode, const FillFunc& fill,
@@ -119,14 +125,14 @@ WritePlan planWrite(bool userOwned, const std::optional<FileInfo>& standing, uin
         return plan;
     }
     plan.mode = WriteMode::Replace;
-    const bool file = !standing->isFolder && !standing->isLink;
+    const bool file = isPlainFile(*standing);
     plan.compareFirst = file && standing->size == entrySize;
     plan.clearReadOnly = file && standing->readOnly;
     return plan;
 }
 
 bool unchangedByListing(const FileInfo& standing, const ZipEntry& entry, const std::optional<PreviousEntry>& previous) {
-    if (standing.isFolder || standing.isLink || !previous || previous->lastWriteTime == 0) return false;
+    if (!isPlainFile(standing) || !previous || previous->lastWriteTime == 0) return false;
     return standing.size == entry.size && standing.lastWriteTime == previous->lastWriteTime &&
            previous->crc32 == entry.crc32 && previous->size == entry.size;
 }

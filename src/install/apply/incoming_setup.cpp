@@ -7,12 +7,12 @@
 #include "install/detect/release_lists.h"
 #include "install/rules/product.h"
 #include "install/rules/setup_copies.h"
+#include "install/rules/folder_walk.h"
 
 namespace vantrel {
 namespace {
 
-// Enough for any number of uninstallers left waiting at once.
-constexpr int kCopyNames = 100;
+const char* const kNoFreeName = "нет свободного имени для копии установщика";
 
 enum class AtName { Free, Taken, OwnCopy };
 
@@ -20,7 +20,7 @@ enum class AtName { Free, Taken, OwnCopy };
 // the bytes are read only when they match).
 bool holdsThisSetup(Platform& os, const std::string& path, const std::string& self) {
     auto own = os.fs.stat(self), standing = os.fs.stat(path);
-    return own && standing && !standing->isFolder && !standing->isLink && own->size == standing->size &&
+    return own && standing && isPlainFile(*standing) && own->size == standing->size &&
            holdsContent(os.fs, path, [&](OutputFile& out) { return copyContent(os.fs, self, out); });
 }
 
@@ -33,7 +33,7 @@ bool holdsThisSetup(Platform& os, const std::string& path, const std::string& se
 AtName clearWay(Platform& os, const std::string& path, const std::string& self) {
     auto standing = os.fs.stat(path);
     if (!standing) return AtName::Free;
-    if (!standing->isFolder && !standing->isLink && setupPayloadFiles(os, path))
+    if (isPlainFile(*standing) && setupPayloadFiles(os, path))
         return holdsThisSetup(os, path, self) ? AtName::OwnCopy : AtName::Taken;
     return removeOwnTemporary(os.fs, path) ? AtName::Free : AtName::Taken;
 }
@@ -47,15 +47,15 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
     // The same setup run again over its own installation: uninstall.exe is
     // this release's list already, and no room for a second copy is needed.
     if (holdsThisSetup(os, installed, self)) return IncomingSetup(dir, "", nullptr);
-    for (int number = 0; number < kCopyNames; ++number) {
+    auto written = firstFreeName([&](int number) -> std::optional<Result<IncomingSetup>> {
         std::string path = dir.inside(setupCopyName(SetupCopy::Incoming, number));
         const AtName at = clearWay(os, path, self);
         // Rerunning the same setup needs no second copy of it, nor the space for one.
         if (at == AtName::OwnCopy) return IncomingSetup(dir, std::move(path), nullptr);
-        if (at == AtName::Taken) continue;
+        if (at == AtName::Taken) return std::nullopt;
         auto out = os.fs.createNew(path);
         if (!out) {
-            if (os.fs.stat(path)) continue;  // taken meanwhile
+            if (os.fs.stat(path)) return std::nullopt;  // taken meanwhile
             return failure(out.error());
         }
         if (auto err = copyContent(os.fs, self, **out)) {
@@ -64,8 +64,9 @@ Result<IncomingSetup> IncomingSetup::write(Platform& os, const InstallFolder& di
             return failure(*err);
         }
         return IncomingSetup(dir, std::move(path), std::move(*out));
-    }
-    return failure(Error{"нет свободного имени для копии установщика"});
+    });
+    if (written) return std::move(*written);
+    return failure(Error{kNoFreeName});
 }
 
 Status IncomingSetup::commit(FileSystem& fs, bool keepInstalled) {
@@ -80,7 +81,7 @@ Status IncomingSetup::commit(FileSystem& fs, bool keepInstalled) {
         err = moveIn();
         if (!err || !fs.stat(installed)) return err;
     }
-    for (int number = 0; number < kCopyNames; ++number) {
+    auto setAside = firstFreeName([&](int number) -> std::optional<Status> {
         std::string aside = dir_.inside(setupCopyName(SetupCopy::SetAside, number));
         // The set-aside name is a writing name of the installation's: a copy
         // set aside earlier whose program has ended since makes room, one
@@ -88,17 +89,18 @@ Status IncomingSetup::commit(FileSystem& fs, bool keepInstalled) {
         // document, which a delete or a rename onto it would take under Wine)
         // is never touched: the next name is taken. While lists are kept,
         // an earlier copy may be one of them: only a free name is taken.
-        if (keepInstalled ? fs.stat(aside).has_value() : !removeOwnTemporary(fs, aside)) continue;
+        if (keepInstalled ? fs.stat(aside).has_value() : !removeOwnTemporary(fs, aside)) return std::nullopt;
         if (auto moved = fs.renameFile(installed, aside)) {
-            if (fs.stat(aside)) continue;  // taken meanwhile
-            return moved;
+            if (fs.stat(aside)) return std::nullopt;  // taken meanwhile
+            return std::optional<Status>(std::in_place, moved);
         }
-        err = moveIn();
+        Status in = moveIn();
         // The one set aside goes back rather than leave the installation without any.
-        if (err) fs.renameFile(aside, installed);
-        return err;
-    }
-    return err ? err : Status{Error{"нет свободного имени для копии установщика"}};
+        if (in) fs.renameFile(aside, installed);
+        return std::optional<Status>(std::in_place, in);
+    });
+    if (setAside) return *setAside;
+    return err ? err : Status{Error{kNoFreeName}};
 }
 
 namespace {

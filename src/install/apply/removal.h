@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "install/apply/folder_sweep.h"
 #include "install/apply/removal_progress.h"
 #include "install/plan/owned_paths.h"
 #include "install/rules/entry_removal.h"
@@ -19,6 +20,25 @@ namespace vantrel {
 // the list of programs starts it), or from elsewhere (a setup run from
 // Downloads, a test).
 enum class Starter { Elsewhere, InInstallation };
+// What a removal is asked to do: the releases' file list (see filesToRemove)
+// in dir, the user's data kept or not, and where its starter runs from.
+// alsoReported: another release (the removal's own) whose files are named
+// among what stayed too.
+struct RemovalRequest {
+    const std::vector<RelativeName>& shipped;
+    const InstallFolder& dir;
+    bool keepData = false;
+    Starter starter = Starter::Elsewhere;
+    const std::vector<RelativeName>* alsoReported = nullptr;
+};
+// How it went: the error names what stayed against the removal's will; left
+// is every program file its last walk met that is still there (programFilesAmong),
+// for the caller's report, so that no caller walks the folder again.
+struct RemovalResult {
+    Status error;
+    std::vector<std::string> left;
+};
+RemovalResult removeInstallation(Platform& os, const RemovalRequest& request, RemovalProgress& progress);
 // Stops the application, removes the owned paths, sweeps empty folders, and
 // once no program file is left deletes the shortcuts and the uninstall entry;
 // the error names what stayed. shipped is the releases' file list (see
@@ -36,10 +56,6 @@ void finishRemoval(Platform& os, const InstallFolder& dir);
 Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
 // Names for a report: the first five joined with ", ", then "…" when there were more.
 std::string namesForReport(std::vector<std::string> names);
-// Removes every empty folder under dir, dir included, from the bottom up;
-// with keepData, none at or inside a kept user path (data, runtime): those
-// empty folders are the user's.
-void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, bool keepData, RemovalProgress& progress);
 // Size of dir\data and dir\runtime in units of 2^30 bytes.
 double dataSizeGB(FileSystem& fs, const InstallFolder& dir);
 

@@ -2,6 +2,7 @@
 
 #include "core/winpath.h"
 #include "install/plan/owned_paths.h"
+#include "install/rules/folder_walk.h"
 
 namespace vantrel {
 namespace {
@@ -10,17 +11,12 @@ RemovalProgress silent;
 
 // Entries under folder at any depth; a link counts as one, never entered.
 uint64_t entriesUnder(FileSystem& fs, const std::string& folder) {
-    auto entries = fs.list(folder);
-    if (!entries) return 0;
-    uint64_t count = entries->size();
-    for (const FolderEntry& e : *entries)
-        if (e.info.isFolder && !e.info.isLink) count += entriesUnder(fs, winpath::join({folder, e.name}));
+    uint64_t count = 0;
+    walkTree(fs, folder, [&](const std::string&, const FileInfo&) {
+        ++count;
+        return WalkStep::Next;
+    });
     return count;
-}
-
-bool isRealFolder(FileSystem& fs, const std::string& path) {
-    auto info = fs.stat(path);
-    return info && info->isFolder && !info->isLink;
 }
 
 }  // namespace
@@ -41,7 +37,7 @@ void RemovalMeter::planned(FileSystem& fs, const InstallFolder& dir, const std::
     uint64_t total = 0;
     for (const OwnedPath& owned : paths) {
         uint64_t steps = 1;
-        if (owned.tree && isRealFolder(fs, owned.path)) steps += entriesUnder(fs, owned.path);
+        if (owned.tree) steps += entriesUnder(fs, owned.path);
         if (!owned.tree) {
             std::string parent = winpath::parent(owned.path);
             auto known = folders.rbegin();

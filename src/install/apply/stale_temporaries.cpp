@@ -1,89 +1,48 @@
 #include "install/apply/stale_temporaries.h"
 
-#include <algorithm>
 #include <map>
 
 #include "core/file_names.h"
-#include "core/text.h"
-#include "core/winpath.h"
 #include "install/rules/entry_removal.h"
-#include "install/rules/product.h"
+#include "install/rules/folder_walk.h"
 #include "install/rules/setup_copies.h"
 #include "install/rules/writing_names.h"
 
 namespace vantrel {
-namespace {
 
-// The writing suffix as fileNameKey gives it.
-std::string suffixKey() { return toUpperAscii(kWritingSuffix); }
-
-// Whether a key is a writing temporary (NAME.new, or NAME.N.new where NAME.new
-// was taken) of one of the names in temporaries, and no name that is shipped
-// itself.
-bool isTemporaryOf(const std::string& key, const std::unordered_set<std::string>& temporaries,
-                   const std::unordered_set<std::string>& shipped) {
-    if (!endsInWritingSuffix(key) || shipped.count(key)) return false;
-    if (temporaries.count(std::string(withoutWritingSuffix(key)))) return true;
-    std::string_view numbered = withoutNumberedWritingSuffix(key);
-    return !numbered.empty() && temporaries.count(std::string(numbered));
-}
-
-class Sweep {
-public:
-    Sweep(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& shipped) : fs_(fs), dir_(dir) {
-        for (const RelativeName& name : shipped) {
-            if (isUserOwned(name)) continue;
-            const std::string key = name.key();
-            (endsInWritingSuffix(key) ? shippedWriting_ : temporaries_).insert(key);
-        }
+std::vector<std::string> removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir,
+                                                const std::vector<RelativeName>& shipped) {
+    NameKeys temporaries, shippedWriting;  // the names whose NAME.new and NAME.N.new go; shipped NAME.new
+    for (const RelativeName& name : shipped) {
+        if (isUserOwned(name)) continue;
+        const std::string key = name.key();
+        (endsInWritingSuffix(key) ? shippedWriting : temporaries).insert(key);
     }
-    void folder(const std::string& rel) {
-        auto entries = fs_.list(dir_.inside(rel));
-        if (!entries) return;
-        for (const FolderEntry& e : *entries) {
-            const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
-            // A setup copy (uninstall.exe.new and the others) is a list of
-            // what belongs to the installation, never a stale temporary: the
-            // removal takes it as a copy, and keeps it while anything stays.
-            if (rel.empty() && setupCopyKind(e.name)) continue;
-            const std::string key = fileNameKey(child);
-            if (e.info.isFolder && !e.info.isLink) folder(child);
-            else if (isTemporaryOf(key, temporaries_, shippedWriting_))
-                removeOwnTemporary(fs_, dir_.inside(child));
+    std::vector<std::string> standing;
+    auto stands = [&](const std::string& rel, const FileInfo& info) {
+        if (isPlainFile(info)) standing.push_back(rel);
+    };
+    walkTree(fs, dir.text(), [&](const std::string& rel, const FileInfo& info) {
+        // A setup copy (uninstall.exe.new and the others) is a list of what
+        // belongs to the installation, never a stale temporary: the removal
+        // takes it as a copy, and keeps it while anything stays.
+        if (rel.find('\\') == std::string::npos && setupCopyKind(rel)) {
+            stands(rel, info);
+            return WalkStep::PassOver;
         }
-    }
-
-private:
-    FileSystem& fs_;
-    const InstallFolder& dir_;
-    std::unordered_set<std::string> temporaries_;   // keys of the names whose NAME.new and NAME.N.new go
-    std::unordered_set<std::string> shippedWriting_;
-};
-
-}  // namespace
-
-std::unordered_set<std::string> shippedWritingNames(const std::vector<std::optional<RelativeName>>& names) {
-    std::unordered_set<std::string> out;
-    for (const auto& name : names)
-        // A look at each name's last characters settles it for the usual payload: no key is made.
-        if (name && endsInWritingSuffix(name->text())) out.insert(name->key());
-    return out;
-}
-
-bool isStaleTemporary(const RelativeName& name, const std::unordered_set<std::string>& shippedWriting) {
-    return !isUserOwned(name) && (shippedWriting.empty() || !shippedWriting.count(name.key() + suffixKey()));
-}
-
-void removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& shipped) {
-    auto root = fs.stat(dir.text());
-    if (!root || !root->isFolder || root->isLink) return;
-    Sweep(fs, dir, shipped).folder("");
+        if (isRealFolder(info)) return WalkStep::Next;
+        const bool gone = isTemporaryOf(fileNameKey(rel), temporaries, shippedWriting) &&
+                          removeOwnTemporary(fs, dir.inside(rel));
+        if (!gone) stands(rel, info);
+        return WalkStep::Next;
+    });
+    return standing;
 }
 
 void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& names,
-                         const std::unordered_set<std::string>& shipped) {
+                         const NameKeys& shipped) {
     // By folder, so that each is listed once.
-    std::map<std::string, std::unordered_set<std::string>> byFolder;
+    std::map<std::string, NameKeys> byFolder;
     for (const RelativeName& name : names)
         if (!isUserOwned(name)) {
             const size_t last = name.text().rfind('\\');
@@ -93,9 +52,9 @@ void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::ve
         auto entries = fs.list(dir.inside(rel));
         if (!entries) continue;
         for (const FolderEntry& e : *entries) {
-            if (e.info.isFolder || e.info.isLink) continue;
-            const std::string child = rel.empty() ? e.name : rel + "\\" + e.name;
+            if (!isPlainFile(e.info)) continue;
             if (rel.empty() && setupCopyKind(e.name)) continue;
+            const std::string child = joinRelative(rel, e.name);
             if (isTemporaryOf(fileNameKey(child), temporaries, shipped)) removeOwnTemporary(fs, dir.inside(child));
         }
     }

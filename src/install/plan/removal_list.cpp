@@ -1,36 +1,21 @@
 #include "install/plan/removal_list.h"
 
-#include <algorithm>
-#include <set>
-
 #include "core/file_names.h"
-#include "core/winpath.h"
 #include "core/zip_reader.h"
 #include "install/detect/release_lists.h"
+#include "install/rules/folder_walk.h"
+#include "install/rules/own_temporaries.h"
 #include "install/rules/product.h"
 #include "install/rules/setup_copies.h"
-#include "install/rules/writing_names.h"
 
 namespace vantrel {
 namespace {
 
-// Files below folder (rel its path inside the installation), in name order:
-// links are neither entered nor counted, kept user paths are passed over.
-void collectFiles(FileSystem& fs, const InstallFolder& dir, const std::string& rel, bool keepData,
-                  std::vector<std::string>& out) {
-    auto entries = fs.list(dir.inside(rel));
-    if (!entries) return;
-    std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
-    for (auto& e : *entries) {
-        std::string path = rel.empty() ? e.name : rel + "\\" + e.name;
-        auto name = RelativeName::of(path);
-        // A name no rule can read was never the installation's: passed over like a kept path.
-        if (e.info.isLink || !name || (keepData && isUserOwned(*name))) continue;
-        if (e.info.isFolder)
-            collectFiles(fs, dir, path, keepData, out);
-        else
-            out.push_back(path);
-    }
+// Whether the file at rel is itself there, not a link at its name: under
+// Wine a listing shows a symbolic link as the file it points to.
+bool isFileItself(FileSystem& fs, const InstallFolder& dir, const std::string& rel) {
+    auto info = fs.stat(dir.inside(rel));
+    return info && !info->isLink;
 }
 
 }  // namespace
@@ -45,46 +30,48 @@ std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<Relative
     return ownFiles;
 }
 
-std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
-                                          const std::vector<std::vector<RelativeName>>& releases) {
-    auto root = fs.stat(dir.text());
-    if (!root || !root->isFolder || root->isLink) return {};
-    std::set<std::string> named;
+bool isLookedAtName(const std::string& rel, bool keepData) {
+    auto name = RelativeName::of(rel);
+    return name && !(keepData && isUserOwned(*name));
+}
+
+bool isLookedAt(const std::string& rel, const FileInfo& info, bool keepData) {
+    return !info.isLink && isLookedAtName(rel, keepData);
+}
+
+std::vector<std::string> programFilesAmong(FileSystem& fs, const InstallFolder& dir, const std::vector<std::string>& files,
+                                           const std::vector<std::vector<RelativeName>>& releases) {
+    NameKeys named;
     for (const char* name : product::kUpdaterFiles) named.insert(fileNameKey(name));
     for (const auto& release : releases)
         for (const RelativeName& name : release) named.insert(name.key());
-    std::vector<std::string> files, left;
-    collectFiles(fs, dir, "", keepData, files);
+    std::vector<std::string> left;
     for (const std::string& rel : files) {
-        std::string key = fileNameKey(rel);
-        if (endsInWritingSuffix(key) && !setupCopyKind(rel)) {
-            // A temporary (NAME.new, NAME.N.new) of a listed name is a program
-            // file left; one of a user's path may be the user's own file, and
-            // a link there is the user's too (Wine lists it as its file).
-            std::string_view of = withoutWritingSuffix(rel);
-            if (!named.count(std::string(withoutWritingSuffix(key)))) {
-                std::string_view numbered = withoutNumberedWritingSuffix(key);
-                of = numbered.empty() || !named.count(std::string(numbered)) ? std::string_view{}
-                                                                             : withoutNumberedWritingSuffix(rel);
-            }
-            if (!of.empty()) {
-                auto name = RelativeName::of(of);
-                if (name && isUserOwned(*name)) continue;
-                auto info = fs.stat(dir.inside(rel));
-                if (info && !info->isLink) left.push_back(rel);
-                continue;
-            }
-        }
-        if (setupCopyKind(rel)) {
-            // Under Wine a listing shows a symbolic link as the file it points
-            // to: a link at a copy's name is the user's (setupCopiesIn), never a copy left.
-            auto info = fs.stat(dir.inside(rel));
-            if (info && !info->isLink) left.push_back(rel);
+        const std::string key = fileNameKey(rel);
+        const bool copy = setupCopyKind(rel).has_value();
+        if (std::string_view of = temporaryOwner(key, named); !of.empty() && !copy) {
+            // A temporary of a listed name is a program file left; one of a
+            // user's path may be the user's own file, and a link there is the
+            // user's too (Wine lists it as its file).
+            auto name = RelativeName::of(of);
+            if (!(name && isUserOwned(*name)) && isFileItself(fs, dir, rel)) left.push_back(rel);
             continue;
         }
-        if (named.count(key)) left.push_back(rel);
+        // A link at a copy's name is the user's (setupCopiesIn), never a copy left.
+        if (copy ? isFileItself(fs, dir, rel) : named.count(key) > 0) left.push_back(rel);
     }
     return left;
+}
+
+std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
+                                          const std::vector<std::vector<RelativeName>>& releases) {
+    std::vector<std::string> files;
+    walkTree(fs, dir.text(), [&](const std::string& rel, const FileInfo& info) {
+        if (!isLookedAt(rel, info, keepData)) return WalkStep::PassOver;
+        if (!info.isFolder) files.push_back(rel);
+        return WalkStep::Next;
+    });
+    return programFilesAmong(fs, dir, files, releases);
 }
 
 }  // namespace vantrel

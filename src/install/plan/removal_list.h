@@ -21,11 +21,21 @@ std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload);
 // when none of them can be read. Call it with the lock held.
 std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const InstallFolder& dir);
 
-// The program files still in dir after a removal, relative, in name order:
-// files that one of the releases' lists or the installation's fixed names
-// name, the setup copies, and an install's NAME.new and NAME.N.new of those
-// (links at such names are the user's). The user's paths are passed over
-// when they were kept, and nothing behind a link is looked at.
+// Whether the look at what stayed counts a file a walk of dir met at rel, or
+// goes into a folder there: a link never (nothing behind one is looked at),
+// a name no rule can read never (it was never the installation's), the
+// user's paths not when they were kept.
+bool isLookedAt(const std::string& rel, const FileInfo& info, bool keepData);
+// The same for what stands at rel known to be no link.
+bool isLookedAtName(const std::string& rel, bool keepData);
+// Of the files a walk of dir found (relative, in walk order, each one
+// isLookedAt accepts), the program files: those one of the releases' lists
+// or the installation's fixed names name, the setup copies, and an install's
+// NAME.new and NAME.N.new of those (links at such names are the user's).
+std::vector<std::string> programFilesAmong(FileSystem& fs, const InstallFolder& dir, const std::vector<std::string>& files,
+                                           const std::vector<std::vector<RelativeName>>& releases);
+// The program files still in dir, relative, in name order: a walk of dir
+// and programFilesAmong.
 std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
                                           const std::vector<std::vector<RelativeName>>& releases);
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/text.h"
-#include "core/winpath.h"
+#include "install/rules/folder_walk.h"
 
 namespace vantrel {
 namespace {
@@ -40,8 +40,6 @@ std::string parentOf(const std::string& rel) {
     return at == std::string::npos ? "" : rel.substr(0, at);
 }
 
-std::string joined(const std::string& folder, const std::string& name) { return folder.empty() ? name : folder + "\\" + name; }
-
 class ShapeCheck {
 public:
     ShapeCheck(Platform& os, const InstallFolder& dir, const std::set<std::string>& goes)
@@ -49,19 +47,20 @@ public:
 
     // The first thing in the folder's tree that the update would not remove.
     std::optional<std::string> staysInside(const std::string& folder) {
-        auto entries = os_.fs.list(dir_.inside(folder));
-        if (!entries) return folder;
-        std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
-        for (const FolderEntry& e : *entries) {
-            const std::string rel = joined(folder, e.name);
-            if (e.info.isLink) return rel;
-            if (e.info.isFolder) {
-                if (auto left = staysInside(rel)) return left;
-            } else if (!goes_.count(fileNameKey(rel))) {
-                return rel;
-            }
-        }
-        return std::nullopt;
+        std::optional<std::string> stays;
+        auto stop = [&](const std::string& rel) {
+            stays = rel;
+            return WalkStep::Stop;
+        };
+        walkTree(
+            os_.fs, dir_.inside(folder),
+            [&](const std::string& rel, const FileInfo& info) {
+                const std::string path = joinRelative(folder, rel);
+                if (info.isLink || (!info.isFolder && !goes_.count(fileNameKey(path)))) return stop(path);
+                return WalkStep::Next;
+            },
+            [&](const std::string& rel) { return stop(joinRelative(folder, rel)); });
+        return stays;
     }
     bool goes(const std::string& rel) { return goes_.count(fileNameKey(rel)) > 0; }
 
@@ -107,9 +106,9 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
         if (!entries) continue;
         present.insert(key);
         for (const FolderEntry& e : *entries) {
-            const std::string rel = joined(folder, e.name);
+            const std::string rel = joinRelative(folder, e.name);
             const std::string relKey = fileNameKey(rel);
-            const bool isFolder = e.info.isFolder && !e.info.isLink;
+            const bool isFolder = isRealFolder(e.info);
             Status obstacle;
             if (expected.files.count(relKey) && isFolder) {
                 if (auto left = check.staysInside(rel)) obstacle = folderBecomesFile(rel, *left);

@@ -42,6 +42,13 @@ bool isRealFolder(FileSystem& fs, const std::string& path) {
     return info && isRealFolder(*info);
 }
 
+bool isPlainFile(const FileInfo& info) { return !info.isFolder && !info.isLink; }
+
+bool isPlainFile(FileSystem& fs, const std::string& path) {
+    auto info = fs.stat(path);
+    return info && isPlainFile(*info);
+}
+
 std::string joinRelative(std::string_view rel, std::string_view name) {
     std::string out(rel);
     if (!out.empty()) out += '\\';

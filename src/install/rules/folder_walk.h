@@ -18,6 +18,10 @@ namespace vantrel {
 bool isRealFolder(const FileInfo& info);
 // The same for what stands at path, looked at itself.
 bool isRealFolder(FileSystem& fs, const std::string& path);
+// Whether it is a file itself, neither a folder nor a link at a file's name
+// (under Wine a listing shows a symbolic link as the file it points to).
+bool isPlainFile(const FileInfo& info);
+bool isPlainFile(FileSystem& fs, const std::string& path);
 // A path below a walk's top: rel ("" for the top itself) and a name in it.
 std::string joinRelative(std::string_view rel, std::string_view name);
 

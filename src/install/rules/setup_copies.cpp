@@ -5,6 +5,7 @@
 #include "core/file_names.h"
 #include "install/rules/product.h"
 #include "install/rules/writing_names.h"
+#include "install/rules/folder_walk.h"
 
 namespace vantrel {
 namespace {
@@ -37,12 +38,11 @@ std::vector<std::string> setupCopiesIn(FileSystem& fs, const InstallFolder& dir)
     auto entries = fs.list(dir.text());
     if (!entries) return names;
     for (const FolderEntry& e : *entries) {
-        if (e.info.isFolder || e.info.isLink || !setupCopyKind(e.name)) continue;
+        if (!isPlainFile(e.info) || !setupCopyKind(e.name)) continue;
         // Under Wine a listing shows a symbolic link as the file it points to,
         // and a delete of it takes that file: each of these few names is
         // looked at itself, so that no update or removal takes a link for a copy.
-        auto info = fs.stat(dir.inside(e.name));
-        if (info && !info->isFolder && !info->isLink) names.push_back(e.name);
+        if (isPlainFile(fs, dir.inside(e.name))) names.push_back(e.name);
     }
     std::sort(names.begin(), names.end());
     return names;

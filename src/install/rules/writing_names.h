@@ -16,6 +16,16 @@ inline constexpr std::string_view kWritingSuffix = ".new";
 // number of runs killed half-way, or uninstallers left waiting at once.
 inline constexpr int kWritingNames = 100;
 
+// The one loop over numbered names: attempt(n) for n = 0, 1, … up to
+// kWritingNames - 1, until it gives an answer; an empty answer means name n
+// is taken. Empty when every name was.
+template <class Attempt>
+auto firstFreeName(Attempt&& attempt) -> decltype(attempt(0)) {
+    for (int n = 0; n < kWritingNames; ++n)
+        if (auto answer = attempt(n)) return answer;
+    return {};
+}
+
 // The numbered names of one kind, a suffix's: NAME+suffix for 0, then
 // NAME.n+suffix (n of at most four digits). The writing names are one kind,
 // the setup copies set aside (setup_copies.h) another.
