@@ -5,6 +5,7 @@
 #include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
+#include "install/rules/folder_refusals.h"
 #include "install/apply/file_copy.h"
 #include "install/apply/operation_lock.h"
 #include "install/apply/removal.h"
@@ -75,7 +76,6 @@ struct Removal {
     std::vector<std::string> left;    // program files still there without an error
 };
 
-const std::string kRefusedFolder = "папка установки не указана или не подходит для удаления";
 const std::string kCloseAndRemove = "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.";
 
 std::string filesLeftText(const InstallFolder& dir, const std::vector<std::string>& left) {
@@ -86,7 +86,7 @@ std::string filesLeftText(const InstallFolder& dir, const std::vector<std::strin
 // Why a removal never began: the lock could not be had, or the folder was refused.
 std::string notBegunText(const Removal& removal, const std::string& typed) {
     return "Не удалось удалить Vantrel: " +
-           (removal.refused ? kRefusedFolder + " («" + typed + "»)." : removal.err->text);
+           (removal.refused ? unremovableClause(typed) + "." : removal.err->text);
 }
 
 // How the removal ended, in the words its final box uses.
@@ -188,7 +188,7 @@ UninstallOutcome uninstallStart(Platform& os, MessageBoxes& boxes, const Args& a
     const FolderResolution resolved = resolveInstallFolder(os, found, FolderUse::Removal);
     // Refused now, before the user is asked anything the copy would refuse to do.
     if (!resolved.folder)
-        return refuse(boxes, quiet, "Не удалось подготовить удаление: " + kRefusedFolder + " («" + resolved.canonical + "»).");
+        return refuse(boxes, quiet, "Не удалось подготовить удаление: " + unremovableClause(resolved.canonical) + ".");
     const InstallFolder& dir = *resolved.folder;
     bool keep = true;
     if (!quiet) {

@@ -2,9 +2,9 @@
 
 #include "core/text.h"
 #include "core/winpath.h"
+#include "install/rules/folder_refusals.h"
 #include "install/detect/location.h"
 #include "install/detect/processes.h"
-#include "install/rules/folder_length.h"
 #include "install/rules/product.h"
 #include "wizard/path_ellipsis.h"
 
@@ -43,24 +43,13 @@ bool paintsWarning(const std::string& lineText, bool update) {
 
 std::optional<InstallFolder> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText,
                                           bool update) {
-    const std::string typed = targetDir(os, editText);
-    if (!winpath::isAbsoluteOnDrive(typed)) {
+    const FolderResolution resolved = resolveChosenFolder(os, editText);
+    if (!winpath::isAbsoluteOnDrive(resolved.chosen)) {
         boxes.show(kTitle, "Укажите полный путь к папке, например D:\\Vantrel", box::kWarning);
         return std::nullopt;
     }
-    const FolderResolution resolved = resolveInstallFolder(os, typed, FolderUse::Install);
-    if (resolved.refusal == FolderRefusal::ExtendedFormOnly) {
-        // The same words, as a sentence of their own.
-        const std::string refusal = extendedFormRefusal(resolved.canonical);
-        boxes.show(kTitle, "Папку " + refusal.substr(std::string("папку ").size()) + ".", box::kWarning);
-        return std::nullopt;
-    }
-    if (resolved.refusal == FolderRefusal::TooLong) {
-        boxes.show(kTitle,
-                   fillIn("Путь к папке длиннее %d знаков (в этом %d): Windows не сможет запустить Vantrel из такой "
-                          "папки.\n\nВыберите папку с путём покороче.",
-                          {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(resolved.canonical))}),
-                   box::kWarning);
+    if (resolved.refusal) {
+        boxes.show(kTitle, refusalSentences(*resolved.refusal, resolved.canonical), box::kWarning);
         return std::nullopt;
     }
     const InstallFolder& folder = *resolved.folder;

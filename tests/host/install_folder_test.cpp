@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "install/rules/folder_refusals.h"
 #include "install/detect/location.h"
 #include "install/rules/install_folder.h"
 

@@ -16,7 +16,7 @@ namespace {
 // Removes the folders between dir and path (dir excluded) that are empty,
 // from the bottom up; stops at the first one that holds anything.
 void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const std::string& path) {
-    const std::string root = winpath::clean(dir.text());
+    const std::string& root = dir.clean();
     for (std::string up = winpath::parent(path); up.size() > root.size(); up = winpath::parent(up)) {
         if (!isRealFolder(fs, up) || fs.removeOne(up)) return;
     }

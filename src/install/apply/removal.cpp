@@ -1,3 +1,4 @@
+#include "install/rules/folder_refusals.h"
 #include "install/apply/removal.h"
 
 #include <algorithm>
@@ -232,7 +233,7 @@ RemovalResult removeInstallation(Platform& os, const RemovalRequest& request, Re
     // A removal's folder is refused as such where it is resolved; an install's
     // may be a drive's root, whose content no removal may take.
     if (!isRemovableFolder(request.dir.text()))
-        return {makeError("папка установки не указана или не подходит для удаления: «" + request.dir.text() + "»"), {}};
+        return {makeError(refusalLine(FolderRefusal::Unremovable, request.dir.text())), {}};
     return RemovalRun(os, request, progress).run();
 }
 

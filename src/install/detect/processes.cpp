@@ -17,7 +17,7 @@ constexpr uint32_t kPassPauseMs = 1000;
 // set aside by an install and stays for a removal to finish.
 bool isWaitingSetup(const InstallFolder& dir, const std::string& image) {
     const std::string clean = winpath::clean(image);
-    return sameFileName(winpath::parent(clean), winpath::clean(dir.text())) &&
+    return sameFileName(winpath::parent(clean), dir.clean()) &&
            setupCopyKind(winpath::lastElement(clean)).has_value();
 }
 
@@ -25,7 +25,7 @@ bool isWaitingSetup(const InstallFolder& dir, const std::string& image) {
 
 std::vector<uint32_t> runningIn(Platform& os, const InstallFolder& dir) {
     // A drive's root holds every program on the drive: it names none of ours.
-    if (winpath::isRoot(winpath::clean(dir.text()))) return {};
+    if (winpath::isRoot(dir.clean())) return {};
     const uint32_t self = os.processes.currentId();
     std::vector<uint32_t> found;
     for (uint32_t pid : os.processes.list()) {

@@ -42,24 +42,6 @@ bool isNamedOnlyInExtendedForm(const std::string& canonical) {
            winpath::hasDeviceNameElement(canonical) || winpath::hasStreamColon(canonical);
 }
 
-std::string extendedFormRefusal(const std::string& canonical) {
-    if (winpath::devicePrefixLength(canonical) == 0 && !winpath::hasElementEndingInDotOrSpace(canonical)) {
-        if (winpath::hasStreamColon(canonical))
-            return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (двоеточие в имени Windows читает "
-                          "как поток файла), а из такой папки Windows не запустит Vantrel: укажите папку без "
-                          "двоеточия в имени",
-                          canonical);
-        if (winpath::hasDeviceNameElement(canonical))
-            return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (имя устройства: CON, PRN, AUX, NUL, "
-                          "COM1–COM9, LPT1–LPT9, также с расширением), а из такой папки Windows не запустит Vantrel: "
-                          "укажите папку с другим именем",
-                          canonical);
-    }
-    return fillIn("папку %s можно назвать только с префиксом \\\\?\\ (имя оканчивается точкой или пробелом), "
-                  "а из такой папки Windows не запустит Vantrel: укажите папку без точки и пробела в конце имени",
-                  canonical);
-}
-
 bool fileExists(FileSystem& fs, const std::string& path) { return fs.stat(path).has_value(); }
 
 std::string targetDir(Platform& os, const std::string& folder) {

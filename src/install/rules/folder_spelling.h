@@ -23,7 +23,4 @@ std::string canonicalFolder(Platform& os, const std::string& folder);
 // form, which names another folder, so such a folder is never installed
 // into, recorded or removed.
 bool isNamedOnlyInExtendedForm(const std::string& canonical);
-// The one line that refuses such a folder, on every road.
-std::string extendedFormRefusal(const std::string& canonical);
-
 }  // namespace vantrel

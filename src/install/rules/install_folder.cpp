@@ -6,6 +6,8 @@
 
 namespace vantrel {
 
+InstallFolder::InstallFolder(std::string text) : text_(std::move(text)), clean_(winpath::clean(text_)) {}
+
 std::string InstallFolder::inside(const RelativeName& name) const { return inside(name.text()); }
 
 std::string InstallFolder::inside(std::string_view found) const {
@@ -33,6 +35,13 @@ FolderResolution resolveInstallFolder(Platform& os, const std::string& folder, F
     else if (use == FolderUse::Install && folderTooLong(out.canonical))
         out.refusal = FolderRefusal::TooLong;
     if (!out.refusal) out.folder = InstallFolder(out.canonical);
+    return out;
+}
+
+FolderResolution resolveChosenFolder(Platform& os, const std::string& named) {
+    std::string chosen = targetDir(os, named);
+    FolderResolution out = resolveInstallFolder(os, chosen, FolderUse::Install);
+    out.chosen = std::move(chosen);
     return out;
 }
 

@@ -30,6 +30,9 @@ public:
     // The folder as Windows names it: the registry's text, a message's words,
     // and the calls on the folder itself.
     const std::string& text() const { return text_; }
+    // The same cleaned as winpath::clean cleans a path (no trailing
+    // separator but a root's), for holding paths against the folder.
+    const std::string& clean() const { return clean_; }
     // A path inside the installation: the one place the folder and a name meet.
     std::string inside(const RelativeName& name) const;
     // The same for a name the product fixes (uninstall.exe, a setup copy) or a
@@ -38,14 +41,16 @@ public:
 
 private:
     friend struct FolderResolution resolveInstallFolder(Platform& os, const std::string& folder, FolderUse use);
-    explicit InstallFolder(std::string text) : text_(std::move(text)) {}
+    explicit InstallFolder(std::string text);
     std::string text_;
+    std::string clean_;
 };
 
 struct FolderResolution {
     std::optional<InstallFolder> folder;  // unless refused
     std::string canonical;                // the resolved spelling, for a refusal's words
     std::optional<FolderRefusal> refusal;
+    std::string chosen;                   // an install's folder as named, the product folder added (targetDir)
 };
 
 // Whether a folder may be removed at all: absolute, and not a drive or share root.
@@ -55,5 +60,11 @@ bool isRemovableFolder(const std::string& dir);
 // the removal each bring what they were given through it once and hand the
 // folder down. folder is absolute, or relative to the current folder.
 FolderResolution resolveInstallFolder(Platform& os, const std::string& folder, FolderUse use);
+// The folder a user names for an install (the silent install's --dir, the
+// wizard's field): trimmed and given the product folder where it belongs
+// (targetDir), then resolved. Anchored to the current folder only after
+// that, so that the registry and the shortcuts record a path that works from
+// anywhere.
+FolderResolution resolveChosenFolder(Platform& os, const std::string& named);
 
 }  // namespace vantrel

@@ -10,7 +10,7 @@ bool LinkedFolders::anyBetween(const InstallFolder& dir, const std::string& path
 }
 
 bool LinkedFolders::isOrBehindLink(const InstallFolder& dir, const std::string& folder) {
-    std::string root = winpath::clean(dir.text());
+    const std::string& root = dir.clean();
     for (std::string up = winpath::clean(folder); up.size() > root.size(); up = winpath::parent(up)) {
         if (isLink(up)) return true;
         if (winpath::parent(up) == up) break;

@@ -117,7 +117,7 @@ bool isAliasOfUserFile(FileSystem& fs, const InstallFolder& dir, const RelativeN
     if (name.text().find('~') == std::string::npos) return false;
     auto real = fs.longName(dir.inside(name));
     if (!real) return false;  // nothing there yet: writing it harms nobody
-    auto inside = winpath::relativeInside(fs.longName(dir.text()).value_or(winpath::clean(dir.text())), *real);
+    auto inside = winpath::relativeInside(fs.longName(dir.text()).value_or(dir.clean()), *real);
     if (!inside) return true;  // outside the folder as the file system sees it: leave it alone
     auto longName = RelativeName::of(*inside);
     return !longName || isUserOwned(*longName);  // a name no rule can read is left alone too
