@@ -17,10 +17,6 @@ double gibibytes(uint64_t bytes) { return double(bytes) / double(uint64_t(1) << 
 
 }  // namespace
 
-FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update) {
-    return freeSpaceLine(folder, freeBytes, update, 0, nullptr);
-}
-
 FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update, int32_t limit,
                             const TextMeasure& measure) {
     double free = gibibytes(freeBytes);

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "fake_platform.h"
+#include "uninstall_archive.h"
 #include "install/apply/removal.h"
 #include "install/plan/removal_list.h"
 #include "install/rules/product.h"
@@ -14,6 +15,13 @@ namespace {
 using testing::FakeMachine;
 using testing::ZipBuilder;
 using Paths = std::vector<std::string>;
+
+// The paths an archive's installation owns in dir, as the removal takes them.
+Paths ownedPaths(const std::vector<uint8_t>& payload, const InstallFolder& dir, bool keepData) {
+    Paths paths;
+    for (OwnedPath& owned : ownedEntries(archiveFiles(payload), dir, keepData, {})) paths.push_back(std::move(owned.path));
+    return paths;
+}
 
 std::vector<uint8_t> examplePayload() {
     return ZipBuilder().add("Vantrel.exe", "e").add("README.md", "r").add("VERSION", "1").add("config\\catalog.json", "{}").build();

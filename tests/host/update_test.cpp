@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "uninstall_archive.h"
 #include "install/apply/install.h"
 #include "install/apply/removal.h"
 #include "install/plan/removal_list.h"

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "fake_platform.h"
+#include "uninstall_archive.h"
 #include "install/apply/extraction.h"
 #include "install/apply/file_copy.h"
 #include "install/apply/file_writes.h"

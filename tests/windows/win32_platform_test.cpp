@@ -101,7 +101,12 @@ TEST_F(Win32Test, ExtractAndCopyReplaceThroughNew) {
     ASSERT_TRUE(zip);
     std::string target = dir + "\\Vantrel.exe";
     write(target, "old");
-    EXPECT_FALSE(extract(fs, *zip, zip->entries()[0], target));
+    // An entry written as the extraction writes one too large for its prefetch: streamed through NAME.new.
+    EXPECT_FALSE(writeThroughNew(fs, target, [&](OutputFile& out) -> Status {
+        auto reader = zip->openEntry(zip->entries()[0]);
+        if (!reader) return reader.error();
+        return pump(**reader, out);
+    }));
     EXPECT_EQ(read(target), std::string(300000, 'n'));
     EXPECT_FALSE(fileExists(fs, target + ".new"));
 

@@ -27,14 +27,6 @@ FillFunc entryContent(const ZipArchive& archive, const ZipEntry& entry) {
     };
 }
 
-}  // namespace
-
-Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst) {
-    return writeThroughNew(fs, dst, entryContent(archive, entry));
-}
-
-namespace {
-
 // Entries whose name is an earlier entry's plus ".new", or whose ".new" is an
 // earlier entry's name. Every file is written as NAME.new before it is moved
 // over NAME, so such an entry is started only once every earlier one is in
@@ -88,114 +80,164 @@ Status refuseEntryClash(std::span<const uint8_t> payload) {
                             {clash->first, clash->second}));
 }
 
-ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
-                            const ProgressFunc& progress, const PreviousEntries* previous) {
-    ExtractionResult result;
+namespace {
+
+// The files an update likely leaves alone on the listing (the previous
+// release's entry has the same CRC-32 and size): they are not inflated
+// ahead, since inflating the whole payload would be most of such an
+// update's time. Empty without a previous release.
+std::vector<bool> likelyUnchangedEntries(const ZipArchive& archive, const std::vector<std::optional<RelativeName>>& names,
+                                         const PreviousEntries* previous) {
+    std::vector<bool> likely;
+    if (!previous) return likely;
     const auto& entries = archive.entries();
-    const int64_t total = static_cast<int64_t>(entries.size());
-    TargetFolder target(os.fs, dir);
-    const std::vector<std::optional<RelativeName>> names = entryNames(archive);
-    const std::vector<bool> followsEarlier = entriesThatFollowEarlierOnes(names);
-    const std::unordered_set<std::string> shippedWriting = shippedWritingNames(names);
-    // The files an update likely leaves alone on the listing (the previous
-    // release's entry has the same CRC-32 and size) are not inflated ahead:
-    // inflating the whole payload would be most of such an update's time.
-    std::vector<bool> likelyUnchanged;
-    if (previous) {
-        likelyUnchanged.resize(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (!names[i] || entries[i].isFolder() || isUserOwned(*names[i])) continue;
-            auto was = previous->find(*names[i]);
-            likelyUnchanged[i] = was && was->crc32 == entries[i].crc32 && was->size == entries[i].size;
-        }
+    likely.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!names[i] || entries[i].isFolder() || isUserOwned(*names[i])) continue;
+        auto was = previous->find(*names[i]);
+        likely[i] = was && was->crc32 == entries[i].crc32 && was->size == entries[i].size;
     }
-    EntryPrefetch prefetch(archive, std::move(likelyUnchanged));
-    OrderedWriter writer(os.fs, os.clock);
+    return likely;
+}
+
+// One run of the per-entry loop: each entry's folder reached, the
+// temporaries beside its file taken, its job planned and handed to the
+// writers, the progress reported in the loop's order.
+class Extraction {
+public:
+    Extraction(Platform& os, const ZipArchive& archive, const InstallFolder& dir, const ProgressFunc& progress,
+               const PreviousEntries* previous)
+        : os_(os), archive_(archive), dir_(dir), progress_(progress), previous_(previous),
+          entries_(archive.entries()), total_(static_cast<int64_t>(entries_.size())), target_(os.fs, dir),
+          names_(entryNames(archive)), followsEarlier_(entriesThatFollowEarlierOnes(names_)),
+          shippedWriting_(shippedWritingNames(names_)),
+          prefetch_(archive, likelyUnchangedEntries(archive, names_, previous)), writer_(os.fs, os.clock) {}
+
+    ExtractionResult run() {
+        for (int64_t i = 0; i < total_; ++i)
+            if (!entry(i)) break;
+        ExtractionResult result;
+        if (auto failure = writer_.finish()) {
+            target_.removeMadeAfter(failure->entry);
+            result.error = makeError(failure->rel + ": " + failure->error.text);
+            return result;
+        }
+        reportNow();
+        result.bytesInPlace = writer_.bytesInPlace() + bytesLeftAlone_;
+        result.counts = writer_.counts();
+        result.counts.leftAlone += leftAloneByListing_;
+        progress_(total_, total_, "");
+        return result;
+    }
+
+private:
     // Progress is reported in the sequential loop's order: an entry's report
     // waits until every earlier file is settled, and none follows a failure.
-    std::vector<int64_t> unreported;
-    uint64_t leftAloneByListing = 0, bytesLeftAlone = 0;
-    auto reportNow = [&] {
-        for (int64_t r : unreported) progress(r, total, entries[r].storedName);
-        unreported.clear();
-    };
-    auto settle = [&] {
-        writer.drain();
-        if (!writer.failed()) reportNow();
-    };
-    for (int64_t i = 0; i < total; ++i) {
-        const ZipEntry& entry = entries[i];
-        std::optional<std::vector<uint8_t>> ready = prefetch.next();  // one call for every entry, in order
-        unreported.push_back(i);
-        if (!names[i]) continue;
-        const RelativeName& name = *names[i];
-        const std::string dst = dir.inside(name);
-        if (followsEarlier[i]) {
-            settle();
-            if (writer.failed()) break;
-        }
+    void reportNow() {
+        for (int64_t r : unreported_) progress_(r, total_, entries_[r].storedName);
+        unreported_.clear();
+    }
+    // Every earlier file in place; false once a write has failed.
+    bool settled() {
+        writer_.drain();
+        if (writer_.failed()) return false;
+        reportNow();
+        return true;
+    }
+
+    // One entry; false ends the loop.
+    bool entry(int64_t i) {
+        const ZipEntry& entry = entries_[i];
+        std::optional<std::vector<uint8_t>> ready = prefetch_.next();  // one call for every entry, in order
+        unreported_.push_back(i);
+        if (!names_[i]) return true;
+        const RelativeName& name = *names_[i];
+        const std::string dst = dir_.inside(name);
+        if (followsEarlier_[i] && !settled()) return false;
         if (entry.isFolder()) {
-            target.makeFolder(i, dst);
-            continue;
+            target_.makeFolder(i, dst);
+            return true;
         }
         const bool userOwned = isUserOwned(name);
         if (userOwned || name.text().find('~') != std::string::npos) {
-            settle();  // decided on the folder as every earlier entry left it
-            if (writer.failed()) break;
-            if (userOwned ? fileExists(os.fs, dst) : isAliasOfUserFile(os.fs, dir, name)) continue;
+            if (!settled()) return false;  // decided on the folder as every earlier entry left it
+            if (userOwned ? fileExists(os_.fs, dst) : isAliasOfUserFile(os_.fs, dir_, name)) return true;
         }
-        if (!target.reach(i, winpath::parent(dst))) continue;
-        // A temporary an earlier failed run left beside the file goes, whatever
-        // road the file takes: the folder's listing shows it, no call per file.
-        if (target.standing(writingName(winpath::lastElement(dst), 0)) && isStaleTemporary(name, shippedWriting))
-            removeOwnTemporary(os.fs, writingName(dst, 0));
-        // And the later names a run took where NAME.new stood taken (a link).
-        for (const std::string& numbered : target.numberedTemporaries(winpath::lastElement(dst))) {
-            if (userOwned) break;
+        if (!target_.reach(i, winpath::parent(dst))) return true;
+        if (!userOwned) removeTemporariesBeside(name, dst);
+        return write(i, name, dst, userOwned, std::move(ready));
+    }
+
+    // A temporary an earlier failed run left beside the file goes, whatever
+    // road the file takes: the folder's listing shows it, no call per file.
+    // And so do the later names a run took where NAME.new stood taken (a link).
+    void removeTemporariesBeside(const RelativeName& name, const std::string& dst) {
+        const std::string file = winpath::lastElement(dst);
+        if (target_.standing(writingName(file, 0)) && isStaleTemporary(name, shippedWriting_))
+            removeOwnTemporary(os_.fs, writingName(dst, 0));
+        for (const std::string& numbered : target_.numberedTemporaries(file)) {
             const size_t last = name.text().rfind('\\');
             const std::string rel = (last == std::string::npos ? "" : name.text().substr(0, last + 1)) + numbered;
-            if (shippedWriting.count(fileNameKey(rel))) continue;  // a file of the payload itself
-            if (auto temporary = RelativeName::of(rel)) removeOwnTemporary(os.fs, dir.inside(*temporary));
+            if (shippedWriting_.count(fileNameKey(rel))) continue;  // a file of the payload itself
+            if (auto temporary = RelativeName::of(rel)) removeOwnTemporary(os_.fs, dir_.inside(*temporary));
         }
+    }
+
+    // Plans the entry's file and hands it to the writers; false ends the loop.
+    bool write(int64_t i, const RelativeName& name, const std::string& dst, bool userOwned,
+               std::optional<std::vector<uint8_t>> ready) {
+        const ZipEntry& entry = entries_[i];
         FileJob job;
         job.entry = i;
         job.rel = shownName(name);
         job.dst = dst;
         job.size = entry.size;
-        const std::optional<FileInfo> standing = target.standing(winpath::lastElement(dst));
+        const std::optional<FileInfo> standing = target_.standing(winpath::lastElement(dst));
         job.plan = planWrite(userOwned, standing, entry.size);
         job.plan.lastWriteTime = entry.lastWriteTime;
         // Not for a name an earlier entry's writing name may have taken
         // meanwhile: the listing is from before that write.
-        if (!userOwned && !followsEarlier[i] && standing && previous &&
-            unchangedByListing(*standing, entry, previous->find(name))) {
+        if (!userOwned && !followsEarlier_[i] && standing && previous_ &&
+            unchangedByListing(*standing, entry, previous_->find(name))) {
             // Nothing to do on any thread: its report goes with the next
             // file's turn (or the end), in order, as a skipped entry's does.
-            ++leftAloneByListing;
-            bytesLeftAlone += entry.size;
-            continue;
+            ++leftAloneByListing_;
+            bytesLeftAlone_ += entry.size;
+            return true;
         }
         // A name clashing with an earlier entry's writing name keeps the road
         // through NAME.new, and with it the outcome of one file at a time.
-        if (followsEarlier[i] && job.plan.mode == WriteMode::Fresh) job.plan.mode = WriteMode::Replace;
-        job.onTurn = [&progress, &entries, total, reports = std::move(unreported)] {
+        if (followsEarlier_[i] && job.plan.mode == WriteMode::Fresh) job.plan.mode = WriteMode::Replace;
+        job.onTurn = [&progress = progress_, &entries = entries_, total = total_, reports = std::move(unreported_)] {
             for (int64_t r : reports) progress(r, total, entries[r].storedName);
         };
-        unreported.clear();
-        job.fill = fillFor(archive, entry, std::move(ready), job.heldBytes);
-        if (!writer.submit(std::move(job))) break;
+        unreported_.clear();
+        job.fill = fillFor(archive_, entry, std::move(ready), job.heldBytes);
+        return writer_.submit(std::move(job));
     }
-    if (auto failure = writer.finish()) {
-        target.removeMadeAfter(failure->entry);
-        result.error = makeError(failure->rel + ": " + failure->error.text);
-        return result;
-    }
-    reportNow();
-    result.bytesInPlace = writer.bytesInPlace() + bytesLeftAlone;
-    result.counts = writer.counts();
-    result.counts.leftAlone += leftAloneByListing;
-    progress(total, total, "");
-    return result;
+
+    Platform& os_;
+    const ZipArchive& archive_;
+    const InstallFolder& dir_;
+    const ProgressFunc& progress_;
+    const PreviousEntries* previous_;
+    const std::vector<ZipEntry>& entries_;
+    const int64_t total_;
+    TargetFolder target_;
+    const std::vector<std::optional<RelativeName>> names_;
+    const std::vector<bool> followsEarlier_;
+    const NameKeys shippedWriting_;
+    EntryPrefetch prefetch_;
+    OrderedWriter writer_;
+    std::vector<int64_t> unreported_;
+    uint64_t leftAloneByListing_ = 0, bytesLeftAlone_ = 0;
+};
+
+}  // namespace
+
+ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
+                            const ProgressFunc& progress, const PreviousEntries* previous) {
+    return Extraction(os, archive, dir, progress, previous).run();
 }
 
 }  // namespace vantrel

@@ -22,8 +22,6 @@ namespace vantrel {
 // and never touches what belongs to the calling thread.
 using ProgressFunc = std::function<void(int64_t, int64_t, const std::string&)>;
 
-// Writes one entry to dst through dst + ".new".
-Status extract(FileSystem& fs, const ZipArchive& archive, const ZipEntry& entry, const std::string& dst);
 struct ExtractionResult {
     Status error;
     // The payload's files now in place, written or found already holding

@@ -41,11 +41,6 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
 
 }  // namespace
 
-Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData) {
-    auto archive = ZipArchive::open(payload);
-    return uninstall(os, archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData);
-}
-
 namespace {
 
 // Whether two spellings name one folder: decided by what the folders are

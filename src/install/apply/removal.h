@@ -53,7 +53,6 @@ Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const I
 // else is in it. A copy another uninstaller still runs from stays for that
 // uninstaller's own removal.
 void finishRemoval(Platform& os, const InstallFolder& dir);
-Status uninstall(Platform& os, std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
 // Names for a report: the first five joined with ", ", then "…" when there were more.
 std::string namesForReport(std::vector<std::string> names);
 // Size of dir\data and dir\runtime in units of 2^30 bytes.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "core/zip_reader.h"
 #include "install/rules/product.h"
 #include "install/rules/setup_copies.h"
 
@@ -56,17 +55,6 @@ std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, co
     };
     std::stable_sort(owned.begin(), owned.end(), [&](const OwnedPath& a, const OwnedPath& b) { return rank(a) < rank(b); });
     return owned;
-}
-
-std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData) {
-    auto archive = ZipArchive::open(payload);
-    return ownedEntries(archive ? payloadFiles(*archive) : std::vector<RelativeName>{}, dir, keepData, {});
-}
-
-std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData) {
-    std::vector<std::string> paths;
-    for (OwnedPath& owned : ownedEntries(payload, dir, keepData)) paths.push_back(std::move(owned.path));
-    return paths;
 }
 
 }  // namespace vantrel

@@ -1,7 +1,6 @@
 #pragma once
 // What a removal takes, as plain data: the paths an installation owns, in the
 // order of their removal.
-#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,5 @@ struct OwnedPath {
 // copies and uninstall.exe come last, uninstall.exe the very last.
 std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
                                     const std::vector<std::string>& setupCopies);
-std::vector<OwnedPath> ownedEntries(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
-std::vector<std::string> ownedPaths(std::span<const uint8_t> payload, const InstallFolder& dir, bool keepData);
 
 }  // namespace vantrel
