@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/winpath.h"
+#include "uninstall_archive.h"
 #include "install/apply/dropped_files.h"
 #include "install/apply/extraction.h"
 #include "install/apply/file_copy.h"
