@@ -324,13 +324,13 @@ TEST(RemoveEmptyDirs, SweepsFromTheBottomUpAndNeverEntersLinks) {
     m.fs.addFolder("C:\\V\\z");
     m.fs.addFile("C:\\Outside\\precious.txt", "x");
     m.fs.addLink("C:\\V\\link-to-outside");
-    removeEmptyDirs(m.fs, m.folder("C:\\V"), false, silentRemovalProgress());
+    sweepEmptyFolders(m.fs, m.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\link-to-outside"}));
     EXPECT_TRUE(m.fs.exists("C:\\Outside\\precious.txt"));
 
     FakeMachine n;
     n.fs.addFolder("C:\\V\\only\\empty\\folders");
-    removeEmptyDirs(n.fs, n.folder("C:\\V"), false, silentRemovalProgress());
+    sweepEmptyFolders(n.fs, n.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_FALSE(n.fs.exists("C:\\V")) << "the folder itself goes last";
 }
 
@@ -454,9 +454,11 @@ TEST(Uninstall, AUsersWritingNameBesideTheirSettingsIsNoProgramFile) {
     Installed m;
     m.fs.addFile("C:\\V\\config\\settings.env.new", "my draft");
     m.fs.addFile("C:\\V\\config\\custom_models.json.new", "my draft");
-    EXPECT_FALSE(uninstall(m.os, shipped, m.folder("C:\\V"), true));
+    const InstallFolder dir = m.folder("C:\\V");
+    const RemovalResult removal = removeInstallation(m.os, {shipped, dir, true}, silentRemovalProgress());
+    EXPECT_FALSE(removal.error);
     EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env.new"), "my draft");
-    EXPECT_EQ(programFilesLeft(m.fs, m.folder("C:\\V"), true, {shipped}), std::vector<std::string>{});
+    EXPECT_EQ(removal.left, std::vector<std::string>{});
     EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
 }
 

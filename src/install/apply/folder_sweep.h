@@ -17,8 +17,5 @@ namespace vantrel {
 // at what stayed counts (isLookedAt), relative, in walk order.
 std::vector<std::string> sweepEmptyFolders(FileSystem& fs, const InstallFolder& dir, bool keepData,
                                            RemovalProgress& progress);
-inline void removeEmptyDirs(FileSystem& fs, const InstallFolder& dir, bool keepData, RemovalProgress& progress) {
-    sweepEmptyFolders(fs, dir, keepData, progress);
-}
 
 }  // namespace vantrel

@@ -3,7 +3,6 @@
 #include "core/file_names.h"
 #include "core/zip_reader.h"
 #include "install/detect/release_lists.h"
-#include "install/rules/folder_walk.h"
 #include "install/rules/own_temporaries.h"
 #include "install/rules/product.h"
 #include "install/rules/setup_copies.h"
@@ -61,17 +60,6 @@ std::vector<std::string> programFilesAmong(FileSystem& fs, const InstallFolder& 
         if (copy ? isFileItself(fs, dir, rel) : named.count(key) > 0) left.push_back(rel);
     }
     return left;
-}
-
-std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
-                                          const std::vector<std::vector<RelativeName>>& releases) {
-    std::vector<std::string> files;
-    walkTree(fs, dir.text(), [&](const std::string& rel, const FileInfo& info) {
-        if (!isLookedAt(rel, info, keepData)) return WalkStep::PassOver;
-        if (!info.isFolder) files.push_back(rel);
-        return WalkStep::Next;
-    });
-    return programFilesAmong(fs, dir, files, releases);
 }
 
 }  // namespace vantrel

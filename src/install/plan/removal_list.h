@@ -34,9 +34,4 @@ bool isLookedAtName(const std::string& rel, bool keepData);
 // NAME.new and NAME.N.new of those (links at such names are the user's).
 std::vector<std::string> programFilesAmong(FileSystem& fs, const InstallFolder& dir, const std::vector<std::string>& files,
                                            const std::vector<std::vector<RelativeName>>& releases);
-// The program files still in dir, relative, in name order: a walk of dir
-// and programFilesAmong.
-std::vector<std::string> programFilesLeft(FileSystem& fs, const InstallFolder& dir, bool keepData,
-                                          const std::vector<std::vector<RelativeName>>& releases);
-
 }  // namespace vantrel
