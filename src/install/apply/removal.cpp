@@ -1,16 +1,10 @@
-#include "install/rules/folder_refusals.h"
 #include "install/apply/removal.h"
 
 #include <algorithm>
-#include <array>
-#include <map>
-#include <set>
 #include <span>
 
 #include "core/text.h"
 #include "core/winpath.h"
-#include "core/zip_reader.h"
-#include "install/apply/file_writes.h"
 #include "install/apply/folder_sweep.h"
 #include "install/apply/stale_temporaries.h"
 #include "install/detect/location.h"
@@ -18,6 +12,7 @@
 #include "install/plan/removal_list.h"
 #include "install/registration/shortcuts.h"
 #include "install/registration/uninstall_entry.h"
+#include "install/rules/folder_refusals.h"
 #include "install/rules/folder_walk.h"
 #include "install/rules/linked_folders.h"
 #include "install/rules/names.h"

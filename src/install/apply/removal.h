@@ -38,14 +38,14 @@ struct RemovalResult {
     Status error;
     std::vector<std::string> left;
 };
-RemovalResult removeInstallation(Platform& os, const RemovalRequest& request, RemovalProgress& progress);
 // Stops the application, removes the owned paths, sweeps empty folders, and
-// once no program file is left deletes the shortcuts and the uninstall entry;
-// the error names what stayed. shipped is the releases' file list (see
-// filesToRemove), payload an archive's. progress hears of each step. A
-// starter in the installation keeps its file until it has ended: a setup
-// copy that cannot go yet is then no reason to keep the installation, and it
-// goes, with the emptied folder, in finishRemoval.
+// once no program file is left deletes the shortcuts and the uninstall entry.
+// progress hears of each step. A starter in the installation keeps its file
+// until it has ended: a setup copy that cannot go yet is then no reason to
+// keep the installation, and it goes, with the emptied folder, in
+// finishRemoval.
+RemovalResult removeInstallation(Platform& os, const RemovalRequest& request, RemovalProgress& progress);
+// The same, for a caller that needs no report of what stayed.
 Status uninstall(Platform& os, const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
                  RemovalProgress& progress = silentRemovalProgress(), Starter starter = Starter::Elsewhere);
 // The last step of a removal whose starter ran from the installation, once
