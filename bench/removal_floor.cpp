@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "floor_files.h"
-#include "install/names.h"
+#include "install/rules/names.h"
 #include "mapped_archive.h"
 #include "os/win32/wide.h"
 

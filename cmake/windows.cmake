@@ -81,9 +81,9 @@ add_custom_command(
 add_custom_target(setup_icon DEPENDS ${icon})
 # The manifest and the version block carry VANTREL_VERSION (cmake/version.cmake).
 # The manifest's identity comes from product.h, where the update that checks it reads it too.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/install/product.h identity_line REGEX "kSetupIdentity = ")
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/install/rules/product.h identity_line REGEX "kSetupIdentity = ")
 string(REGEX REPLACE ".*kSetupIdentity = \"([^\"]+)\".*" "\\1" VANTREL_SETUP_IDENTITY "${identity_line}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/install/product.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/install/rules/product.h)
 configure_file(${CMAKE_SOURCE_DIR}/resources/setup.manifest.in ${CMAKE_BINARY_DIR}/generated/setup.manifest @ONLY)
 set(setup_rc ${CMAKE_SOURCE_DIR}/resources/setup.rc)
 set_source_files_properties(${setup_rc} PROPERTIES

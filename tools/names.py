@@ -3,13 +3,13 @@ the shared cases in tests/shared/name_cases.txt (tests/tools/names_test.py and
 the host tests read the same file).
 
 - relative_name: an archive name's one form inside the install folder, or None
-  when the setup never writes it (src/install/names.cpp, RelativeName::of);
+  when the setup never writes it (src/install/rules/names.cpp, RelativeName::of);
 - file_name_key: a name as the file system compares it, each UTF-16 unit
   upper-cased alone through the NT upcase table (src/core/upcase_table.inc,
   the one table both read);
 - is_user_owned: the user's paths, asked in the one form;
 - entry_clash: two archive entries that are one path on disk
-  (src/install/names.cpp, entryClash).
+  (src/install/rules/names.cpp, entryClash).
 """
 import functools
 import os

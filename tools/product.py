@@ -3,7 +3,7 @@ import functools
 import os
 import re
 
-HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "install", "product.h")
+HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "install", "rules", "product.h")
 
 
 def constants(header=HEADER):

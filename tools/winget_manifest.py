@@ -5,7 +5,7 @@ default-locale files, for a per-user exe installer with silent switches.
     winget_manifest.py SETUP.exe OUTDIR --url URL
 
 The identity, publisher and uninstall key name come from the program's own
-constants (src/install/product.h); the version and the hash from the file as
+constants (src/install/rules/product.h); the version and the hash from the file as
 built (its version block; signed, when it was signed), so the manifest always
 describes the file beside it. Files go to OUTDIR/manifests/<letter>/<Publisher>/<Name>/<Version>/.
 """

@@ -1,12 +1,11 @@
 #include "app/silent_install.h"
 
-#include "core/text.h"
-#include "install/folder_length.h"
-#include "install/install.h"
-#include "install/install_folder.h"
-#include "install/location.h"
-#include "install/operation_lock.h"
-#include "install/processes.h"
+#include "install/rules/folder_refusals.h"
+#include "install/apply/install.h"
+#include "install/apply/operation_lock.h"
+#include "install/detect/location.h"
+#include "install/detect/processes.h"
+#include "install/rules/install_folder.h"
 
 namespace vantrel {
 namespace {
@@ -24,17 +23,9 @@ int silentInstall(Platform& os, std::span<const uint8_t> payload, const Args& ar
                   const std::function<void(const std::string&)>& reportLine) {
     std::string folder = value(args, "--dir");
     if (folder.empty()) folder = defaultDir(os);
-    // Anchored to the current folder only after targetDir has trimmed it, so
-    // that the registry and the shortcuts record a path that works from anywhere.
-    const FolderResolution resolved = resolveInstallFolder(os, targetDir(os, folder), FolderUse::Install);
-    if (resolved.refusal == FolderRefusal::ExtendedFormOnly) {
-        reportLine(oneLine(extendedFormRefusal(resolved.canonical)));
-        return 1;
-    }
-    if (resolved.refusal == FolderRefusal::TooLong) {
-        reportLine(oneLine(fillIn("путь к папке длиннее %d знаков (%d): Windows не сможет запустить Vantrel из %s",
-                                  {std::to_string(kMaxInstallFolderLength),
-                                   std::to_string(folderLength(resolved.canonical)), resolved.canonical})));
+    const FolderResolution resolved = resolveChosenFolder(os, folder);
+    if (resolved.refusal) {
+        reportLine(oneLine(refusalLine(*resolved.refusal, resolved.canonical)));
         return 1;
     }
     const InstallFolder& dir = *resolved.folder;

@@ -5,14 +5,16 @@
 #include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
-#include "install/extraction.h"
-#include "install/file_writes.h"
-#include "install/location.h"
-#include "install/operation_lock.h"
-#include "install/product.h"
-#include "install/removal.h"
-#include "install/removal_list.h"
-#include "install/setup_copies.h"
+#include "install/rules/folder_refusals.h"
+#include "install/apply/file_copy.h"
+#include "install/apply/operation_lock.h"
+#include "install/apply/removal.h"
+#include "install/detect/location.h"
+#include "install/detect/release_lists.h"
+#include "install/plan/removal_list.h"
+#include "install/registration/uninstall_entry.h"
+#include "install/rules/product.h"
+#include "install/rules/setup_copies.h"
 
 namespace vantrel {
 namespace {
@@ -74,7 +76,6 @@ struct Removal {
     std::vector<std::string> left;    // program files still there without an error
 };
 
-const std::string kRefusedFolder = "папка установки не указана или не подходит для удаления";
 const std::string kCloseAndRemove = "\n\nЗакройте программы, которые держат эти файлы, и удалите их вручную.";
 
 std::string filesLeftText(const InstallFolder& dir, const std::vector<std::string>& left) {
@@ -85,7 +86,7 @@ std::string filesLeftText(const InstallFolder& dir, const std::vector<std::strin
 // Why a removal never began: the lock could not be had, or the folder was refused.
 std::string notBegunText(const Removal& removal, const std::string& typed) {
     return "Не удалось удалить Vantrel: " +
-           (removal.refused ? kRefusedFolder + " («" + typed + "»)." : removal.err->text);
+           (removal.refused ? unremovableClause(typed) + "." : removal.err->text);
 }
 
 // How the removal ended, in the words its final box uses.
@@ -127,9 +128,9 @@ Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t 
     // may have put another release in place than the one it was copied from.
     const std::vector<RelativeName> own = archiveFiles(payload);
     const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
-    removal.err = uninstall(os, shipped, dir, keep, progress, where);
-    // Walked once the removal is done, so over what little stays.
-    if (!removal.err) removal.left = programFilesLeft(os.fs, dir, keep, {shipped, own});
+    RemovalResult result = removeInstallation(os, {shipped, dir, keep, where, &own}, progress);
+    removal.err = result.error;
+    if (!removal.err) removal.left = std::move(result.left);
     // Whatever setup copy stays without an error is the starter's, which goes below.
     if (where == Starter::InInstallation)
         std::erase_if(removal.left, [](const std::string& rel) { return setupCopyKind(rel).has_value(); });
@@ -187,7 +188,7 @@ UninstallOutcome uninstallStart(Platform& os, MessageBoxes& boxes, const Args& a
     const FolderResolution resolved = resolveInstallFolder(os, found, FolderUse::Removal);
     // Refused now, before the user is asked anything the copy would refuse to do.
     if (!resolved.folder)
-        return refuse(boxes, quiet, "Не удалось подготовить удаление: " + kRefusedFolder + " («" + resolved.canonical + "»).");
+        return refuse(boxes, quiet, "Не удалось подготовить удаление: " + unremovableClause(resolved.canonical) + ".");
     const InstallFolder& dir = *resolved.folder;
     bool keep = true;
     if (!quiet) {
@@ -265,18 +266,11 @@ uint32_t starterOfCopy(const std::string& name) {
 // ".exe.K.new" while that name is taken, and a starter killed while it copies
 // leaves that file behind. Empty for any other name.
 std::string copyBeingWritten(const std::string& name) {
-    const std::string suffix = kWritingSuffix;
-    if (!name.starts_with(kCopyPrefix) || !name.ends_with(suffix)) return "";
-    std::string base = name.substr(0, name.size() - suffix.size());
-    if (!isTempCopyName(base)) {
-        // NAME.K.new: a number between the copy's name and the suffix.
-        const size_t dot = base.rfind('.');
-        if (dot == std::string::npos || dot + 1 == base.size()) return "";
-        for (char c : std::string_view(base).substr(dot + 1))
-            if (c < '0' || c > '9') return "";
-        base.resize(dot);
-    }
-    return isTempCopyName(base) ? base : "";
+    // Spelled as copyFile spells it, letter case too, as the copy's own name is.
+    if (!name.starts_with(kCopyPrefix) || !name.ends_with(kWritingSuffix)) return "";
+    for (std::string_view base : {withoutWritingSuffix(name), withoutNumberedWritingSuffix(name)})
+        if (!base.empty() && isTempCopyName(std::string(base))) return std::string(base);
+    return "";
 }
 
 }  // namespace

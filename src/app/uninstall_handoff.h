@@ -6,7 +6,7 @@
 
 #include "app/uninstall_outcome.h"
 #include "core/args.h"
-#include "install/removal_progress.h"
+#include "install/apply/removal_progress.h"
 #include "os/message_boxes.h"
 #include "os/platform.h"
 

@@ -225,10 +225,17 @@ bool ZipEntry::isFolder() const {
     return false;
 }
 
-Result<ZipArchive> ZipArchive::open(std::span<const uint8_t> bytes) {
-    Cursor c{bytes};
+namespace {
+
+// Where the central directory lies and how many entries it holds.
+struct CentralDirectory {
+    uint64_t count = 0, size = 0, offset = 0;
+};
+
+// Finds the end record (within the last 64 KiB + 22 bytes) and, where its
+// values call for it, the ZIP64 record.
+Result<CentralDirectory> findCentralDirectory(const Cursor& c, std::span<const uint8_t> bytes) {
     if (bytes.size() < kEndSize) return fail("архив пуст или обрезан");
-    // The end record sits within the last 64 KiB + 22 bytes.
     uint64_t lowest = bytes.size() > 0xFFFF + kEndSize ? bytes.size() - 0xFFFF - kEndSize : 0;
     uint64_t end = UINT64_MAX;
     for (uint64_t at = bytes.size() - kEndSize + 1; at-- > lowest;) {
@@ -239,51 +246,61 @@ Result<ZipArchive> ZipArchive::open(std::span<const uint8_t> bytes) {
     }
     if (end == UINT64_MAX) return fail("не найден конец архива: файл обрезан или это не ZIP");
     if (c.u16(end + 4) != 0 || c.u16(end + 6) != 0) return fail("многотомные архивы не поддерживаются");
-    uint64_t count = c.u16(end + 10);
-    uint64_t dirSize = c.u32(end + 12);
-    uint64_t dirOffset = c.u32(end + 16);
+    CentralDirectory dir{c.u16(end + 10), c.u32(end + 12), c.u32(end + 16)};
     // The all-ones values send the reader to the ZIP64 record, when there is
     // one: an archive of exactly 65,535 entries has none and means the count.
     bool hasZip64 = end >= 20 && c.u32(end - 20) == kZip64LocatorSignature;
-    bool sizesNeedZip64 = dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF;
-    if (sizesNeedZip64 || (count == 0xFFFF && hasZip64)) {
+    bool sizesNeedZip64 = dir.size == 0xFFFFFFFF || dir.offset == 0xFFFFFFFF;
+    if (sizesNeedZip64 || (dir.count == 0xFFFF && hasZip64)) {
         if (!hasZip64) return fail(kDamaged);
         uint64_t rec = c.u64(end - 20 + 8);
         if (!c.fits(rec, 56) || c.u32(rec) != kZip64EndSignature) return fail(kDamaged);
-        count = c.u64(rec + 32);
-        dirSize = c.u64(rec + 40);
-        dirOffset = c.u64(rec + 48);
+        dir = {c.u64(rec + 32), c.u64(rec + 40), c.u64(rec + 48)};
     }
-    if (!c.fits(dirOffset, dirSize)) return fail("оглавление архива выходит за его пределы");
-    if (count > dirSize / kCentralSize) return fail("оглавление архива повреждено");
+    if (!c.fits(dir.offset, dir.size)) return fail("оглавление архива выходит за его пределы");
+    if (dir.count > dir.size / kCentralSize) return fail("оглавление архива повреждено");
+    return dir;
+}
 
+// The central directory's record at at (ending by dirEnd); next is set to the record after it.
+Result<ZipEntry> readCentralEntry(const Cursor& c, std::span<const uint8_t> bytes, uint64_t at, uint64_t dirEnd,
+                                  uint64_t& next) {
+    if (at + kCentralSize > dirEnd || c.u32(at) != kCentralSignature) return fail("оглавление архива повреждено");
+    ZipEntry e;
+    e.madeBy = c.u16(at + 4);
+    e.flags = c.u16(at + 8);
+    e.method = c.u16(at + 10);
+    e.crc32 = c.u32(at + 16);
+    e.compressedSize = c.u32(at + 20);
+    e.size = c.u32(at + 24);
+    uint16_t nameLen = c.u16(at + 28), extraLen = c.u16(at + 30), commentLen = c.u16(at + 32);
+    bool needDisk = c.u16(at + 34) == 0xFFFF;
+    e.externalAttributes = c.u32(at + 38);
+    e.localHeaderOffset = c.u32(at + 42);
+    next = at + kCentralSize + nameLen + extraLen + commentLen;
+    if (next > dirEnd) return fail("оглавление архива повреждено");
+    std::string_view raw(reinterpret_cast<const char*>(bytes.data() + at + kCentralSize), nameLen);
+    e.storedName = decodeName(raw, e.flags);
+    if (!applyZip64(c, at + kCentralSize + nameLen, extraLen, e, needDisk)) return fail("поля ZIP64 повреждены");
+    e.lastWriteTime = extendedTimestamp(c, at + kCentralSize + nameLen, extraLen)
+                          .value_or(dosTimeAsUtc(c.u16(at + 12), c.u16(at + 14)));
+    return e;
+}
+
+}  // namespace
+
+Result<ZipArchive> ZipArchive::open(std::span<const uint8_t> bytes) {
+    Cursor c{bytes};
+    auto dir = findCentralDirectory(c, bytes);
+    if (!dir) return failure(dir.error());
     ZipArchive archive;
     archive.bytes_ = bytes;
-    archive.entries_.reserve(count);
-    uint64_t at = dirOffset, dirEnd = dirOffset + dirSize;
-    for (uint64_t i = 0; i < count; ++i) {
-        if (at + kCentralSize > dirEnd || c.u32(at) != kCentralSignature) return fail("оглавление архива повреждено");
-        ZipEntry e;
-        e.madeBy = c.u16(at + 4);
-        e.flags = c.u16(at + 8);
-        e.method = c.u16(at + 10);
-        e.crc32 = c.u32(at + 16);
-        e.compressedSize = c.u32(at + 20);
-        e.size = c.u32(at + 24);
-        uint16_t nameLen = c.u16(at + 28), extraLen = c.u16(at + 30), commentLen = c.u16(at + 32);
-        bool needDisk = c.u16(at + 34) == 0xFFFF;
-        e.externalAttributes = c.u32(at + 38);
-        e.localHeaderOffset = c.u32(at + 42);
-        uint64_t next = at + kCentralSize + nameLen + extraLen + commentLen;
-        if (next > dirEnd) return fail("оглавление архива повреждено");
-        std::string_view raw(reinterpret_cast<const char*>(bytes.data() + at + kCentralSize), nameLen);
-        e.storedName = decodeName(raw, e.flags);
-        if (!applyZip64(c, at + kCentralSize + nameLen, extraLen, e, needDisk))
-            return fail("поля ZIP64 повреждены");
-        e.lastWriteTime = extendedTimestamp(c, at + kCentralSize + nameLen, extraLen)
-                              .value_or(dosTimeAsUtc(c.u16(at + 12), c.u16(at + 14)));
-        archive.entries_.push_back(std::move(e));
-        at = next;
+    archive.entries_.reserve(dir->count);
+    uint64_t at = dir->offset, dirEnd = dir->offset + dir->size;
+    for (uint64_t i = 0; i < dir->count; ++i) {
+        auto entry = readCentralEntry(c, bytes, at, dirEnd, at);
+        if (!entry) return failure(entry.error());
+        archive.entries_.push_back(std::move(*entry));
     }
     return archive;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The small window an interactive removal shows while it runs.
-#include "install/removal_progress.h"
+#include "install/apply/removal_progress.h"
 
 namespace vantrel::ui {
 

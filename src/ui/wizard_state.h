@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "install/install_folder.h"
+#include "install/rules/install_folder.h"
 
 namespace vantrel::ui {
 

@@ -5,8 +5,8 @@
 #include <shlobj.h>
 
 #include "core/worker_thread.h"
-#include "install/install.h"
-#include "install/location.h"
+#include "install/apply/install.h"
+#include "install/detect/location.h"
 #include "os/win32/com.h"
 #include "os/win32/wide.h"
 #include "ui/bindings.h"

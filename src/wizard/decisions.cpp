@@ -2,10 +2,10 @@
 
 #include "core/text.h"
 #include "core/winpath.h"
-#include "install/folder_length.h"
-#include "install/location.h"
-#include "install/processes.h"
-#include "install/product.h"
+#include "install/rules/folder_refusals.h"
+#include "install/detect/location.h"
+#include "install/detect/processes.h"
+#include "install/rules/product.h"
 #include "wizard/path_ellipsis.h"
 
 namespace vantrel {
@@ -16,10 +16,6 @@ const std::string kTitle = product::kDisplayName;
 double gibibytes(uint64_t bytes) { return double(bytes) / double(uint64_t(1) << 30); }
 
 }  // namespace
-
-FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update) {
-    return freeSpaceLine(folder, freeBytes, update, 0, nullptr);
-}
 
 FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update, int32_t limit,
                             const TextMeasure& measure) {
@@ -43,24 +39,13 @@ bool paintsWarning(const std::string& lineText, bool update) {
 
 std::optional<InstallFolder> beginInstall(Platform& os, MessageBoxes& boxes, const std::string& editText,
                                           bool update) {
-    const std::string typed = targetDir(os, editText);
-    if (!winpath::isAbsoluteOnDrive(typed)) {
+    const FolderResolution resolved = resolveChosenFolder(os, editText);
+    if (!winpath::isAbsoluteOnDrive(resolved.chosen)) {
         boxes.show(kTitle, "Укажите полный путь к папке, например D:\\Vantrel", box::kWarning);
         return std::nullopt;
     }
-    const FolderResolution resolved = resolveInstallFolder(os, typed, FolderUse::Install);
-    if (resolved.refusal == FolderRefusal::ExtendedFormOnly) {
-        // The same words, as a sentence of their own.
-        const std::string refusal = extendedFormRefusal(resolved.canonical);
-        boxes.show(kTitle, "Папку " + refusal.substr(std::string("папку ").size()) + ".", box::kWarning);
-        return std::nullopt;
-    }
-    if (resolved.refusal == FolderRefusal::TooLong) {
-        boxes.show(kTitle,
-                   fillIn("Путь к папке длиннее %d знаков (в этом %d): Windows не сможет запустить Vantrel из такой "
-                          "папки.\n\nВыберите папку с путём покороче.",
-                          {std::to_string(kMaxInstallFolderLength), std::to_string(folderLength(resolved.canonical))}),
-                   box::kWarning);
+    if (resolved.refusal) {
+        boxes.show(kTitle, refusalSentences(*resolved.refusal, resolved.canonical), box::kWarning);
         return std::nullopt;
     }
     const InstallFolder& folder = *resolved.folder;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "install/install_folder.h"
+#include "install/rules/install_folder.h"
 #include "os/message_boxes.h"
 #include "os/platform.h"
 #include "wizard/wrap.h"
@@ -17,9 +17,10 @@ struct FreeSpaceLine {
     std::string text;
     bool warns;  // the low-space remark is part of the text
 };
-FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update);
-// The same line made to fit limit pixels: only the folder is shortened (path
-// ellipsis), so the free amount and the warning always show in full.
+// The line under the folder: where the install goes and the space free
+// there, made to fit limit pixels: only the folder is shortened (path
+// ellipsis), so the free amount and the warning always show in full. Without
+// a measure the folder shows whole.
 FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update, int32_t limit,
                             const TextMeasure& measure);
 // The line is drawn dark orange in a fresh install whenever it says "мало".

@@ -1,7 +1,7 @@
 #include "wizard/install_task.h"
 
-#include "install/install.h"
-#include "install/operation_lock.h"
+#include "install/apply/install.h"
+#include "install/apply/operation_lock.h"
 
 namespace vantrel {
 

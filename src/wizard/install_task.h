@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "install/extraction.h"
-#include "install/install_folder.h"
+#include "install/apply/extraction.h"
+#include "install/rules/install_folder.h"
 #include "os/platform.h"
 
 namespace vantrel {

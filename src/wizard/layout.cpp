@@ -1,6 +1,6 @@
 #include "wizard/layout.h"
 
-#include "install/product.h"
+#include "install/rules/product.h"
 
 namespace vantrel::wizard_layout {
 

@@ -1,7 +1,7 @@
 #include "wizard/removal_layout.h"
 
 #include "core/text.h"
-#include "install/product.h"
+#include "install/rules/product.h"
 #include "wizard/path_ellipsis.h"
 
 namespace vantrel::removal_layout {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "install/removal_progress.h"
+#include "install/apply/removal_progress.h"
 #include "wizard/layout.h"
 #include "wizard/wrap.h"
 

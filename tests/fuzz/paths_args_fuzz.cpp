@@ -10,7 +10,7 @@
 #include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
-#include "install/names.h"
+#include "install/rules/names.h"
 
 using namespace vantrel;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "install/entry_prefetch.h"
+#include "install/apply/entry_prefetch.h"
 #include "zip_builder.h"
 
 namespace vantrel {

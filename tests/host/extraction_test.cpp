@@ -5,8 +5,9 @@
 #include <thread>
 
 #include "fake_platform.h"
-#include "install/entry_prefetch.h"
-#include "install/extraction.h"
+#include "install/apply/entry_prefetch.h"
+#include "install/apply/extraction.h"
+#include "install/apply/file_copy.h"
 #include "misleading_names.h"
 #include "zip_builder.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "install/install_folder.h"
+#include "install/rules/install_folder.h"
 #include "os/platform.h"
 
 namespace vantrel::testing {

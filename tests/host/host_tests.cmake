@@ -17,6 +17,7 @@ set(host_test_sources
   interrupted_update_test.cpp
   removal_progress_test.cpp
   removal_test.cpp
+  removal_walks_test.cpp
   running_uninstaller_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp

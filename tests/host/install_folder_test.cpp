@@ -7,8 +7,9 @@
 #include <string>
 
 #include "fake_platform.h"
-#include "install/install_folder.h"
-#include "install/location.h"
+#include "install/rules/folder_refusals.h"
+#include "install/detect/location.h"
+#include "install/rules/install_folder.h"
 
 namespace vantrel {
 namespace {

@@ -6,9 +6,10 @@
 #include "app/silent_install.h"
 #include "core/text.h"
 #include "fake_platform.h"
-#include "install/install.h"
-#include "install/product.h"
-#include "install/removal.h"
+#include "uninstall_archive.h"
+#include "install/apply/install.h"
+#include "install/apply/removal.h"
+#include "install/rules/product.h"
 #include "zip_builder.h"
 
 namespace vantrel {

@@ -10,11 +10,12 @@
 
 #include "core/text.h"
 #include "fake_platform.h"
-#include "install/install.h"
-#include "install/product.h"
-#include "install/removal.h"
-#include "install/removal_list.h"
-#include "install/setup_copies.h"
+#include "install/apply/install.h"
+#include "install/apply/removal.h"
+#include "install/detect/release_lists.h"
+#include "install/plan/removal_list.h"
+#include "install/rules/product.h"
+#include "install/rules/setup_copies.h"
 #include "setup_builds.h"
 
 namespace vantrel {

@@ -2,8 +2,8 @@
 
 #include "core/text.h"
 #include "fake_platform.h"
-#include "install/location.h"
-#include "install/product.h"
+#include "install/detect/location.h"
+#include "install/rules/product.h"
 
 namespace vantrel {
 namespace {

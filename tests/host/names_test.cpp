@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "install/names.h"
+#include "install/rules/names.h"
 #include "misleading_names.h"
 #include "name_cases.h"
 

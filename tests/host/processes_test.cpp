@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "install/processes.h"
+#include "install/detect/processes.h"
 
 namespace vantrel {
 namespace {

@@ -9,8 +9,8 @@
 #include "app/uninstall_handoff.h"
 #include "core/text.h"
 #include "fake_platform.h"
-#include "install/install.h"
-#include "install/product.h"
+#include "install/apply/install.h"
+#include "install/rules/product.h"
 #include "setup_builds.h"
 
 namespace vantrel {

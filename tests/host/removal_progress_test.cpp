@@ -5,8 +5,8 @@
 #include "app/uninstall_handoff.h"
 #include "core/text.h"
 #include "fake_platform.h"
-#include "install/product.h"
-#include "install/removal_progress.h"
+#include "install/apply/removal_progress.h"
+#include "install/rules/product.h"
 #include "zip_builder.h"
 
 namespace vantrel {

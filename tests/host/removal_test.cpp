@@ -2,10 +2,11 @@
 
 #include "core/text.h"
 #include "fake_platform.h"
+#include "uninstall_archive.h"
+#include "install/apply/removal.h"
+#include "install/plan/removal_list.h"
+#include "install/rules/product.h"
 #include "misleading_names.h"
-#include "install/product.h"
-#include "install/removal.h"
-#include "install/removal_list.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -14,6 +15,13 @@ namespace {
 using testing::FakeMachine;
 using testing::ZipBuilder;
 using Paths = std::vector<std::string>;
+
+// The paths an archive's installation owns in dir, as the removal takes them.
+Paths ownedPaths(const std::vector<uint8_t>& payload, const InstallFolder& dir, bool keepData) {
+    Paths paths;
+    for (OwnedPath& owned : ownedEntries(archiveFiles(payload), dir, keepData, {})) paths.push_back(std::move(owned.path));
+    return paths;
+}
 
 std::vector<uint8_t> examplePayload() {
     return ZipBuilder().add("Vantrel.exe", "e").add("README.md", "r").add("VERSION", "1").add("config\\catalog.json", "{}").build();
@@ -316,13 +324,13 @@ TEST(RemoveEmptyDirs, SweepsFromTheBottomUpAndNeverEntersLinks) {
     m.fs.addFolder("C:\\V\\z");
     m.fs.addFile("C:\\Outside\\precious.txt", "x");
     m.fs.addLink("C:\\V\\link-to-outside");
-    removeEmptyDirs(m.fs, m.folder("C:\\V"), false, silentRemovalProgress());
+    sweepEmptyFolders(m.fs, m.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_EQ(m.fs.tree("C:\\V"), (Paths{"C:\\V\\link-to-outside"}));
     EXPECT_TRUE(m.fs.exists("C:\\Outside\\precious.txt"));
 
     FakeMachine n;
     n.fs.addFolder("C:\\V\\only\\empty\\folders");
-    removeEmptyDirs(n.fs, n.folder("C:\\V"), false, silentRemovalProgress());
+    sweepEmptyFolders(n.fs, n.folder("C:\\V"), false, silentRemovalProgress());
     EXPECT_FALSE(n.fs.exists("C:\\V")) << "the folder itself goes last";
 }
 
@@ -446,9 +454,11 @@ TEST(Uninstall, AUsersWritingNameBesideTheirSettingsIsNoProgramFile) {
     Installed m;
     m.fs.addFile("C:\\V\\config\\settings.env.new", "my draft");
     m.fs.addFile("C:\\V\\config\\custom_models.json.new", "my draft");
-    EXPECT_FALSE(uninstall(m.os, shipped, m.folder("C:\\V"), true));
+    const InstallFolder dir = m.folder("C:\\V");
+    const RemovalResult removal = removeInstallation(m.os, {shipped, dir, true}, silentRemovalProgress());
+    EXPECT_FALSE(removal.error);
     EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env.new"), "my draft");
-    EXPECT_EQ(programFilesLeft(m.fs, m.folder("C:\\V"), true, {shipped}), std::vector<std::string>{});
+    EXPECT_EQ(removal.left, std::vector<std::string>{});
     EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "install/install.h"
+#include "install/apply/install.h"
 #include "zip_builder.h"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "install/shortcuts.h"
+#include "install/registration/shortcuts.h"
 
 namespace vantrel {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "core/winpath.h"
 #include "fake_platform.h"
-#include "install/product.h"
+#include "install/rules/product.h"
 #include "setup_builds.h"
 #include "zip_builder.h"
 

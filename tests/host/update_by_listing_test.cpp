@@ -12,9 +12,9 @@
 #include <mutex>
 
 #include "fake_platform.h"
-#include "install/extraction.h"
-#include "install/install.h"
-#include "install/previous_entries.h"
+#include "install/apply/extraction.h"
+#include "install/apply/install.h"
+#include "install/detect/previous_entries.h"
 #include "setup_builds.h"
 
 namespace vantrel {

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "install/install.h"
-#include "install/removal.h"
-#include "install/removal_list.h"
+#include "uninstall_archive.h"
+#include "install/apply/install.h"
+#include "install/apply/removal.h"
+#include "install/plan/removal_list.h"
 #include "setup_builds.h"
 
 namespace vantrel {

@@ -4,14 +4,16 @@
 // refused before anything is written.
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
-#include "install/extraction.h"
-#include "install/file_writes.h"
-#include "install/install.h"
-#include "install/removal.h"
 #include "core/text.h"
-#include "install/product.h"
-#include "install/removal_list.h"
+#include "fake_platform.h"
+#include "uninstall_archive.h"
+#include "install/apply/extraction.h"
+#include "install/apply/file_copy.h"
+#include "install/apply/file_writes.h"
+#include "install/apply/install.h"
+#include "install/apply/removal.h"
+#include "install/plan/removal_list.h"
+#include "install/rules/product.h"
 #include "setup_builds.h"
 #include "zip_builder.h"
 

@@ -13,6 +13,12 @@ namespace vantrel {
 namespace {
 
 using testing::FakeMachine;
+
+// The line as the window would show it with room enough for any folder.
+using vantrel::freeSpaceLine;
+FreeSpaceLine freeSpaceLine(const std::string& folder, uint64_t freeBytes, bool update) {
+    return vantrel::freeSpaceLine(folder, freeBytes, update, 0, nullptr);
+}
 namespace layout = wizard_layout;
 constexpr uint64_t GiB = uint64_t(1) << 30;
 

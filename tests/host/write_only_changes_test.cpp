@@ -9,9 +9,9 @@
 #include <array>
 
 #include "fake_platform.h"
-#include "install/entry_prefetch.h"
-#include "install/extraction.h"
-#include "install/file_writes.h"
+#include "install/apply/entry_prefetch.h"
+#include "install/apply/extraction.h"
+#include "install/apply/file_writes.h"
 #include "zip_builder.h"
 
 namespace vantrel {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "install/install_folder.h"
+#include "install/rules/install_folder.h"
 
 namespace vantrel::testing {
 

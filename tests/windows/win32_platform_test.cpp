@@ -13,14 +13,17 @@
 #include <vector>
 
 #include "core/winpath.h"
-#include "install/dropped_files.h"
-#include "install/setup_copies.h"
-#include "install/extraction.h"
-#include "install/names.h"
-#include "install/location.h"
-#include "install/processes.h"
-#include "install/removal.h"
-#include "install/shortcuts.h"
+#include "uninstall_archive.h"
+#include "install/apply/dropped_files.h"
+#include "install/apply/extraction.h"
+#include "install/apply/file_copy.h"
+#include "install/apply/removal.h"
+#include "install/detect/location.h"
+#include "install/detect/processes.h"
+#include "install/detect/release_lists.h"
+#include "install/registration/shortcuts.h"
+#include "install/rules/names.h"
+#include "install/rules/setup_copies.h"
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
 #include "resolved_folder.h"
@@ -99,7 +102,12 @@ TEST_F(Win32Test, ExtractAndCopyReplaceThroughNew) {
     ASSERT_TRUE(zip);
     std::string target = dir + "\\Vantrel.exe";
     write(target, "old");
-    EXPECT_FALSE(extract(fs, *zip, zip->entries()[0], target));
+    // An entry written as the extraction writes one too large for its prefetch: streamed through NAME.new.
+    EXPECT_FALSE(writeThroughNew(fs, target, [&](OutputFile& out) -> Status {
+        auto reader = zip->openEntry(zip->entries()[0]);
+        if (!reader) return reader.error();
+        return pump(**reader, out);
+    }));
     EXPECT_EQ(read(target), std::string(300000, 'n'));
     EXPECT_FALSE(fileExists(fs, target + ".new"));
 

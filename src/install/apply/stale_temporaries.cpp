@@ -1,0 +1,63 @@
+#include "install/apply/stale_temporaries.h"
+
+#include <map>
+
+#include "core/file_names.h"
+#include "install/rules/entry_removal.h"
+#include "install/rules/folder_walk.h"
+#include "install/rules/setup_copies.h"
+#include "install/rules/writing_names.h"
+
+namespace vantrel {
+
+std::vector<std::string> removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir,
+                                                const std::vector<RelativeName>& shipped) {
+    NameKeys temporaries, shippedWriting;  // the names whose NAME.new and NAME.N.new go; shipped NAME.new
+    for (const RelativeName& name : shipped) {
+        if (isUserOwned(name)) continue;
+        const std::string key = name.key();
+        (endsInWritingSuffix(key) ? shippedWriting : temporaries).insert(key);
+    }
+    std::vector<std::string> standing;
+    auto stands = [&](const std::string& rel, const FileInfo& info) {
+        if (isPlainFile(info)) standing.push_back(rel);
+    };
+    walkTree(fs, dir.text(), [&](const std::string& rel, const FileInfo& info) {
+        // A setup copy (uninstall.exe.new and the others) is a list of what
+        // belongs to the installation, never a stale temporary: the removal
+        // takes it as a copy, and keeps it while anything stays.
+        if (rel.find('\\') == std::string::npos && setupCopyKind(rel)) {
+            stands(rel, info);
+            return WalkStep::PassOver;
+        }
+        if (isRealFolder(info)) return WalkStep::Next;
+        const bool gone = isTemporaryOf(fileNameKey(rel), temporaries, shippedWriting) &&
+                          removeOwnTemporary(fs, dir.inside(rel));
+        if (!gone) stands(rel, info);
+        return WalkStep::Next;
+    });
+    return standing;
+}
+
+void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& names,
+                         const NameKeys& shipped) {
+    // By folder, so that each is listed once.
+    std::map<std::string, NameKeys> byFolder;
+    for (const RelativeName& name : names)
+        if (!isUserOwned(name)) {
+            const size_t last = name.text().rfind('\\');
+            byFolder[last == std::string::npos ? "" : name.text().substr(0, last)].insert(name.key());
+        }
+    for (const auto& [rel, temporaries] : byFolder) {
+        auto entries = fs.list(dir.inside(rel));
+        if (!entries) continue;
+        for (const FolderEntry& e : *entries) {
+            if (!isPlainFile(e.info)) continue;
+            if (rel.empty() && setupCopyKind(e.name)) continue;
+            const std::string child = joinRelative(rel, e.name);
+            if (isTemporaryOf(fileNameKey(child), temporaries, shipped)) removeOwnTemporary(fs, dir.inside(child));
+        }
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,67 @@
+#include "install/detect/previous_entries.h"
+
+#include <algorithm>
+
+#include "core/zip_reader.h"
+#include "install/detect/release_lists.h"
+#include "install/rules/setup_copies.h"
+
+namespace vantrel {
+namespace {
+
+bool sameEntry(const PreviousEntry& a, const PreviousEntry& b) {
+    return a.crc32 == b.crc32 && a.size == b.size && a.lastWriteTime == b.lastWriteTime;
+}
+
+}  // namespace
+
+PreviousEntries PreviousEntries::read(Platform& os, const InstallFolder& dir) {
+    PreviousEntries all;
+    for (const std::string& copy : setupCopiesIn(os.fs, dir)) {
+        const std::string path = dir.inside(copy);
+        // Only the copies whose lists the update takes: the same test.
+        if (!setupPayloadFiles(os, path)) continue;
+        auto image = os.images.open(path);
+        if (!image) continue;
+        auto archive = ZipArchive::open((*image)->resource(kResourceRcData, "PAYLOAD"));
+        if (!archive) continue;
+        const auto& entries = archive->entries();
+        const std::vector<std::optional<RelativeName>> names = entryNames(*archive);
+        all.slots_.reserve(all.slots_.size() + entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!names[i] || entries[i].isFolder()) continue;
+            const std::string key = names[i]->key();
+            Slot slot;
+            slot.offset = uint32_t(all.keys_.size());
+            slot.length = uint32_t(key.size());
+            slot.entry = {entries[i].crc32, entries[i].size, entries[i].lastWriteTime};
+            all.keys_ += key;
+            all.slots_.push_back(slot);
+        }
+    }
+    auto byKey = [&all](const Slot& a, const Slot& b) { return all.keyOf(a) < all.keyOf(b); };
+    std::stable_sort(all.slots_.begin(), all.slots_.end(), byKey);
+    // One slot per key; copies that disagree leave the name without an entry.
+    size_t kept = 0;
+    for (size_t i = 0; i < all.slots_.size(); ++i) {
+        if (kept > 0 && all.keyOf(all.slots_[kept - 1]) == all.keyOf(all.slots_[i])) {
+            Slot& first = all.slots_[kept - 1];
+            if (!sameEntry(first.entry, all.slots_[i].entry)) first.agreed = false;
+            continue;
+        }
+        all.slots_[kept++] = all.slots_[i];
+    }
+    all.slots_.resize(kept);
+    all.slots_.shrink_to_fit();
+    return all;
+}
+
+std::optional<PreviousEntry> PreviousEntries::find(const RelativeName& name) const {
+    const std::string key = name.key();
+    auto it = std::lower_bound(slots_.begin(), slots_.end(), key,
+                               [this](const Slot& slot, const std::string& k) { return keyOf(slot) < k; });
+    if (it == slots_.end() || keyOf(*it) != key || !it->agreed) return std::nullopt;
+    return it->entry;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,35 @@
+#pragma once
+// A release may ship a file where the installed one has a folder, or the other
+// way round. The update makes such a change by removing what the previous
+// release shipped there first; when anything else stands in the way (a file
+// the user put into that folder, a file of unknown origin where a folder is
+// to be), the change can never be made. That is found before anything is
+// written, so the installation stays the previous release, whole, and the
+// failure names what to move away.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "install/rules/install_folder.h"
+#include "install/rules/names.h"
+#include "os/platform.h"
+
+namespace vantrel {
+
+// What the update must do about shapes, decided before anything is written.
+struct ShapeChanges {
+    // The first obstacle, as an error naming it and what to do.
+    Status obstacle;
+    // Folders (relative) that become files: once the previous release's
+    // files in them are gone, whatever empty folders remain go too.
+    std::vector<std::string> foldersBecomingFiles;
+};
+
+// The shape changes between the installation in dir and the release about to
+// be installed (current). previous: what the installed release shipped
+// (nullopt when unknown: then everything there counts as in the way).
+ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
+                              const std::optional<std::vector<RelativeName>>& previous,
+                              const std::vector<RelativeName>& current);
+
+}  // namespace vantrel
