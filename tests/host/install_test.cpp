@@ -9,6 +9,7 @@
 #include "install/install.h"
 #include "install/product.h"
 #include "install/removal.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

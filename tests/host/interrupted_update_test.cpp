@@ -16,6 +16,7 @@
 #include "install/removal_list.h"
 #include "install/setup_copies.h"
 #include "setup_builds.h"
+#include "unicode_case.h"
 
 namespace vantrel {
 namespace {

@@ -4,6 +4,7 @@
 #include "fake_platform.h"
 #include "install/location.h"
 #include "install/product.h"
+#include "unicode_case.h"
 
 namespace vantrel {
 namespace {

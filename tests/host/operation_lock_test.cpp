@@ -9,6 +9,7 @@
 #include "install/folder_length.h"
 #include "install/operation_lock.h"
 #include "install/product.h"
+#include "unicode_case.h"
 #include "wizard/decisions.h"
 #include "wizard/install_task.h"
 #include "zip_builder.h"

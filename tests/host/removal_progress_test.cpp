@@ -7,6 +7,7 @@
 #include "fake_platform.h"
 #include "install/product.h"
 #include "install/removal_progress.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

@@ -6,6 +6,7 @@
 #include "install/product.h"
 #include "install/removal.h"
 #include "install/removal_list.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

@@ -13,6 +13,7 @@
 #include "install/product.h"
 #include "install/removal_list.h"
 #include "setup_builds.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {
