@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the Unicode simple lower-case and simple case-folding tables.
+"""Generates the Unicode simple lower-case and simple case-folding tables (for the tests).
 
 Usage: gen_case_tables.py UNICODE_DIR OUT.cpp
 Reads UnicodeData.txt (field 13, simple lower-case mapping) and CaseFolding.txt
@@ -41,7 +41,7 @@ def main():
 #include <algorithm>
 #include <iterator>
 
-#include "core/text.h"
+#include "unicode_case.h"
 
 namespace vantrel {
 namespace {

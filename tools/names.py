@@ -5,7 +5,7 @@ the host tests read the same file).
 - relative_name: an archive name's one form inside the install folder, or None
   when the setup never writes it (src/install/rules/names.cpp, RelativeName::of);
 - file_name_key: a name as the file system compares it, each UTF-16 unit
-  upper-cased alone through the NT upcase table (src/core/upcase_table.inc,
+  upper-cased alone through the NT upcase table (src/core/upcase_runs.inc,
   the one table both read);
 - is_user_owned: the user's paths, asked in the one form;
 - entry_clash: two archive entries that are one path on disk
@@ -17,14 +17,20 @@ import re
 
 import product
 
-UPCASE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "core", "upcase_table.inc")
+UPCASE_RUNS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "core", "upcase_runs.inc")
 
 
 @functools.lru_cache(maxsize=None)
 def _upcase():
-    with open(UPCASE_TABLE, encoding="utf-8") as f:
-        pairs = re.findall(r"\{0x([0-9A-F]{4}), 0x([0-9A-F]{4})\}", f.read())
-    return {int(a, 16): int(b, 16) for a, b in pairs}
+    """{unit: upper-cased unit} for every unit the table changes, from its runs."""
+    with open(UPCASE_RUNS, encoding="utf-8") as f:
+        runs = re.findall(r"\{0x([0-9A-F]{4}), (\d+), (\d+), 0x([0-9A-F]{4})\}", f.read())
+    table = {}
+    for first, count, step, offset in runs:
+        for k in range(int(count)):
+            unit = int(first, 16) + k * int(step)
+            table[unit] = (unit + int(offset, 16)) & 0xFFFF
+    return table
 
 
 def file_name_key(name):

@@ -5,6 +5,7 @@
 // copy-on-write strings and the name demangler of the default terminate
 // handler out of the executable: about a third of its weight.
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
@@ -54,10 +55,17 @@ namespace std {
 [[noreturn]] void __throw_overflow_error(const char*) { fatal(); }
 [[noreturn]] void __throw_underflow_error(const char*) { fatal(); }
 [[noreturn]] void __throw_system_error(int) { fatal(); }
+
+// Built without run-time type information (see CMakeLists.txt), std::make_shared's
+// control block asks the library whether a type_info is its tag's, for callers
+// built with it. Nothing here is, so only the tag's own address can match. The
+// library's answer lives beside the weak-pointer exception and its locks, which
+// would bring the exception runtime back.
+bool _Sp_make_shared_tag::_S_eq(const type_info& ti) noexcept { return &ti == &_S_ti(); }
 }  // namespace std
 
 namespace __gnu_cxx {
 // The default handler demangles the exception's type name for stderr, which a
 // GUI program does not have.
-[[noreturn]] void __verbose_terminate_handler() { fatal(); }
+void __verbose_terminate_handler() { fatal(); }
 }  // namespace __gnu_cxx

@@ -8,13 +8,13 @@ namespace vantrel {
 
 bool flag(const Args& args, std::string_view name) {
     for (const auto& a : args)
-        if (equalFold(a, name)) return true;
+        if (equalFoldAscii(a, name)) return true;
     return false;
 }
 
 std::string value(const Args& args, std::string_view name) {
     for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (equalFold(args[i], name)) return args[i + 1];
+        if (equalFoldAscii(args[i], name)) return args[i + 1];
     return "";
 }
 

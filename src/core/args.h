@@ -9,10 +9,11 @@ namespace vantrel {
 
 using Args = std::vector<std::string>;
 
-// True when any element equals name ignoring case.
+// True when any element equals name ignoring case (Unicode simple case folding;
+// switch names are ASCII).
 bool flag(const Args& args, std::string_view name);
-// The element after the first one equal to name (ignoring case); the last element is
-// never taken as a name. Empty when absent.
+// The element after the first one equal to name (ignoring case, as flag does); the
+// last element is never taken as a name. Empty when absent.
 std::string value(const Args& args, std::string_view name);
 
 // Splits a command line like CommandLineToArgvW: element 0 is the program.

@@ -1,6 +1,7 @@
 #include "core/file_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "core/text.h"
@@ -8,21 +9,32 @@
 namespace vantrel {
 namespace {
 
-struct UpcasePair {
-    char16_t unit, upper;
+// The NT upcase table's changes as runs of units at one spacing with one
+// offset: 154 runs of 6 bytes instead of 1,163 pairs of 4 (a fifth of the
+// bytes), and a shorter search. A unit inside a run's span but off its
+// spacing is unchanged.
+struct UpcaseRun {
+    char16_t first;
+    uint8_t count, step;
+    char16_t offset;
 };
 
-constexpr UpcasePair kUpcase[] = {
-#include "core/upcase_table.inc"
+constexpr UpcaseRun kUpcase[] = {
+#include "core/upcase_runs.inc"
 };
 
 }  // namespace
 
 char16_t upcaseUnit(char16_t unit) {
     if (unit < 0x80) return (unit >= 'a' && unit <= 'z') ? char16_t(unit - 32) : unit;
-    auto it = std::lower_bound(std::begin(kUpcase), std::end(kUpcase), unit,
-                               [](const UpcasePair& p, char16_t u) { return p.unit < u; });
-    return (it != std::end(kUpcase) && it->unit == unit) ? it->upper : unit;
+    // The last run that starts at or before the unit.
+    auto after = std::upper_bound(std::begin(kUpcase), std::end(kUpcase), unit,
+                                  [](char16_t u, const UpcaseRun& r) { return u < r.first; });
+    if (after == std::begin(kUpcase)) return unit;
+    const UpcaseRun& run = *(after - 1);
+    const unsigned from = unit - run.first;
+    if (from % run.step != 0 || from / run.step >= run.count) return unit;
+    return char16_t(unit + run.offset);
 }
 
 std::string fileNameKey(std::string_view utf8) {

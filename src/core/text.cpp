@@ -62,12 +62,15 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-template <class Map>
-std::string mapChars(std::string_view s, Map map) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) appendUtf8(out, map(decodeUtf8(s, i)));
-    return out;
+constexpr int kFoldsOutsideAscii = -1;
+
+// The ASCII character that c folds to under Unicode simple case folding, if any.
+int asciiFold(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return int(c + 32);
+    if (c < 0x80) return int(c);
+    if (c == 0x017F) return 's';
+    if (c == 0x212A) return 'k';
+    return kFoldsOutsideAscii;
 }
 
 }  // namespace
@@ -111,15 +114,14 @@ bool isValidUtf8(std::string_view s) {
     return valid;
 }
 
-std::string toLower(std::string_view s) { return mapChars(s, lowerChar); }
-std::string caseFold(std::string_view s) { return mapChars(s, foldChar); }
-
-bool equalFold(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (foldChar(decodeUtf8(a, i)) != foldChar(decodeUtf8(b, j))) return false;
+bool equalFoldAscii(std::string_view text, std::string_view asciiName) {
+    size_t i = 0;
+    for (char n : asciiName) {
+        if (i == text.size()) return false;
+        const unsigned char name = static_cast<unsigned char>(n);
+        if (name >= 0x80 || asciiFold(decodeUtf8(text, i)) != asciiFold(name)) return false;
     }
-    return i == a.size() && j == b.size();
+    return i == text.size();
 }
 
 std::string toUpperAscii(std::string_view s) {

@@ -14,17 +14,16 @@ std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view utf16);
 bool isValidUtf8(std::string_view bytes);
 
-// Unicode simple lower-case mapping of every character.
-std::string toLower(std::string_view utf8);
-// Unicode simple case folding of every character.
-std::string caseFold(std::string_view utf8);
-// Equality ignoring case by simple case folding.
-bool equalFold(std::string_view a, std::string_view b);
+// Equality ignoring case by Unicode simple case folding, of any text with a
+// name written in ASCII (a switch name, a drive): exactly what comparing the
+// folded forms of both gives, without a folding table, since against ASCII
+// only three kinds of character can match: the letter itself in either case,
+// U+017F LATIN SMALL LETTER LONG S (folds to s) and U+212A KELVIN SIGN (folds
+// to k). A byte of asciiName outside ASCII matches nothing.
+bool equalFoldAscii(std::string_view text, std::string_view asciiName);
 // A to Z only: for drive letters.
 std::string toUpperAscii(std::string_view s);
 
-char32_t lowerChar(char32_t c);
-char32_t foldChar(char32_t c);
 bool isUnicodeSpace(char32_t c);
 
 // A number with no decimal places: nearest whole number, exact halves to the even neighbour.

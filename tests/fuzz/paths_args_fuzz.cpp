@@ -1,6 +1,7 @@
 // Fuzzes the path rules, the name rules, the case rules and the argument look-ups. Besides
 // crashes it checks properties that must hold for every input: cleaning is
 // idempotent, and quoting round-trips through the Windows splitting.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
 
-    (void)toLower(input);
-    (void)equalFold(input, caseFold(input));
+    // The switch names' comparison: ASCII text is its own upper-cased form, ignoring case.
+    const bool ascii = std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && !equalFoldAscii(input, toUpperAscii(input))) std::abort();
+    (void)equalFoldAscii(input, "--silent");
     (void)fromUtf16(toUtf16(input));
 
     // Elements separated by NUL bytes; the program name stays simple.

@@ -15,6 +15,34 @@ TEST(Args, FlagMatchesWholeElementsIgnoringCase) {
     EXPECT_FALSE(flag({"-silent"}, "--silent"));
 }
 
+// Switch names are ASCII, compared by Unicode simple case folding: besides the
+// letters in either case, LONG S folds to s and KELVIN SIGN to k, and nothing
+// else outside ASCII reaches an ASCII letter.
+TEST(Args, SwitchNamesIgnoreCaseByUnicodeSimpleFolding) {
+    struct Case {
+        const char* arg;
+        const char* name;
+        bool same;
+    } cases[] = {
+        {"/\u017F", "/S", true},
+        {"/\u017F", "/s", true},
+        {"--\u212Aeep", "--keep", true},
+        {"--\u212AEEP", "--Keep", true},
+        {"--\u017Filent", "--SILENT", true},
+        {"/\u0131", "/I", false},         // dotless i folds to itself
+        {"/\u0130", "/i", false},         // dotted capital I reaches i only by Turkic or full folding
+        {"/\u1E9E", "/ss", false},        // capital sharp s folds to sharp s, not "ss"
+        {"/\uFF33", "/S", false},         // fullwidth S folds to fullwidth s
+        {"/\xC5\xBF", "/S", true},       // the bytes of LONG S
+        {"/\xC5", "/S", false},           // a sequence cut short
+        {"/\u017F\u017F", "/s", false},  // two characters are not one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(flag({c.arg}, c.name), c.same) << c.arg << " against " << c.name;
+        EXPECT_EQ(value({c.arg, "D:\\X"}, c.name), c.same ? "D:\\X" : "") << c.arg << " against " << c.name;
+    }
+}
+
 TEST(Args, ValueTakesTheElementAfterTheFirstName) {
     struct Case {
         Args args;

@@ -10,6 +10,7 @@
 #include "core/file_names.h"
 #include "core/text.h"
 #include "core/winpath.h"
+#include "unicode_case.h"
 
 namespace vantrel::testing {
 namespace {

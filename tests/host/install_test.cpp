@@ -6,10 +6,11 @@
 #include "app/silent_install.h"
 #include "core/text.h"
 #include "fake_platform.h"
-#include "uninstall_archive.h"
 #include "install/apply/install.h"
 #include "install/apply/removal.h"
 #include "install/rules/product.h"
+#include "unicode_case.h"
+#include "uninstall_archive.h"
 #include "zip_builder.h"
 
 namespace vantrel {

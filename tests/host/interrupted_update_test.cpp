@@ -17,6 +17,7 @@
 #include "install/rules/product.h"
 #include "install/rules/setup_copies.h"
 #include "setup_builds.h"
+#include "unicode_case.h"
 
 namespace vantrel {
 namespace {

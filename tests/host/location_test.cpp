@@ -4,6 +4,7 @@
 #include "fake_platform.h"
 #include "install/detect/location.h"
 #include "install/rules/product.h"
+#include "unicode_case.h"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "install/rules/names.h"
 #include "misleading_names.h"
@@ -103,6 +104,27 @@ TEST(NameRules, TheUpcaseTableIsNotUnicodesUppercase) {
         EXPECT_EQ(upcaseUnit(lower), upper) << std::hex << unsigned(lower);
     EXPECT_EQ(upcaseUnit(0xD83D), 0xD83D) << "surrogates stay";
     EXPECT_EQ(fileNameKey("😀a"), "😀A") << "characters beyond the BMP stay, the rest is upper-cased";
+}
+
+// The setup carries the upcase table as runs; the reference is the table's
+// every pair, written from the same data (tools/gen_upcase_table.py).
+TEST(NameRules, TheUpcaseRunsGiveTheWholeTable) {
+    struct Pair {
+        char16_t unit, upper;
+    };
+    static constexpr Pair kTable[] = {
+#include "upcase_table.inc"
+    };
+    std::vector<char16_t> expected(0x10000);
+    for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) expected[unit] = char16_t(unit);
+    for (const Pair& p : kTable) expected[p.unit] = p.upper;
+    int differences = 0;
+    for (uint32_t unit = 0; unit <= 0xFFFF && differences < 10; ++unit) {
+        if (upcaseUnit(char16_t(unit)) == expected[unit]) continue;
+        ADD_FAILURE() << std::hex << "U+" << unit << ": " << unsigned(upcaseUnit(char16_t(unit))) << ", the table says "
+                      << unsigned(expected[unit]);
+        ++differences;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "install/apply/operation_lock.h"
 #include "install/rules/folder_length.h"
 #include "install/rules/product.h"
+#include "unicode_case.h"
 #include "wizard/decisions.h"
 #include "wizard/install_task.h"
 #include "zip_builder.h"

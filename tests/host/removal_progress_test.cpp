@@ -7,6 +7,7 @@
 #include "fake_platform.h"
 #include "install/apply/removal_progress.h"
 #include "install/rules/product.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

@@ -7,6 +7,7 @@
 #include "install/plan/removal_list.h"
 #include "install/rules/product.h"
 #include "misleading_names.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

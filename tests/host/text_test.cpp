@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
+#include "unicode_case.h"
 
 namespace vantrel {
 namespace {
@@ -22,6 +23,35 @@ TEST(Text, CaseRulesCoverAllOfUnicode) {
     EXPECT_FALSE(equalFold("--silent", "-silent"));
     EXPECT_FALSE(equalFold("abc", "abcd"));
     EXPECT_TRUE(equalFold("ΣΑΣ", "σας")) << "final sigma folds like sigma";
+}
+
+std::string utf8Of(char32_t c) {
+    if (c == 0) return std::string(1, '\0');  // the conversion stops at a NUL unit
+    if (c < 0x10000) return fromUtf16(std::u16string(1, char16_t(c)));
+    return fromUtf16(std::u16string{char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + ((c - 0x10000) & 0x3FF))});
+}
+
+// The setup's comparison with an ASCII name, held to the whole of Unicode's
+// simple case folding: every character against every ASCII name of one character.
+TEST(Text, AsciiNameComparisonIsUnicodeSimpleFoldingExactly) {
+    int differences = 0;
+    for (char32_t c = 0; c <= 0x10FFFF && differences < 10; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string text = utf8Of(c);
+        const char32_t folded = foldChar(c);
+        for (int unit = 0; unit < 0x80; ++unit) {
+            const char name = char(unit);
+            const bool expected = folded == foldChar(char32_t(unit));
+            if (equalFoldAscii(text, std::string_view(&name, 1)) != expected) {
+                ADD_FAILURE() << std::hex << "U+" << uint32_t(c) << " against 0x" << unit << ": expected " << expected;
+                ++differences;
+            }
+        }
+    }
+    EXPECT_FALSE(equalFoldAscii("\xC5\xBF", "\xC5\xBF")) << "a name outside ASCII matches nothing";
+    EXPECT_TRUE(equalFoldAscii("", ""));
+    EXPECT_FALSE(equalFoldAscii("s", ""));
+    EXPECT_FALSE(equalFoldAscii("", "s"));
 }
 
 TEST(Text, WholeNumbersRoundHalvesToEven) {

@@ -8,6 +8,7 @@
 #include "fake_platform.h"
 #include "install/rules/product.h"
 #include "setup_builds.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

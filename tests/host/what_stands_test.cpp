@@ -15,6 +15,7 @@
 #include "install/plan/removal_list.h"
 #include "install/rules/product.h"
 #include "setup_builds.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

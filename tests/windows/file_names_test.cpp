@@ -7,6 +7,7 @@
 #include "core/file_names.h"
 #include "core/text.h"
 #include "os/win32/wide.h"
+#include "unicode_case.h"
 
 namespace vantrel {
 namespace {

@@ -27,6 +27,7 @@
 #include "os/win32/wide.h"
 #include "os/win32/win32_platform.h"
 #include "resolved_folder.h"
+#include "unicode_case.h"
 #include "zip_builder.h"
 
 namespace vantrel {

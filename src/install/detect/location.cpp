@@ -38,7 +38,7 @@ std::string defaultDir(Platform& os) {
         std::string drive = std::string(1, char('A' + i)) + ":";
         std::string root = drive + "\\";
         if (os.drives.driveType(root) != kDriveFixed) continue;
-        if (equalFold(drive, sys)) continue;
+        if (equalFoldAscii(sys, drive)) continue;
         uint64_t free = freeBytes(os, root);
         if (free > bestFree) {
             bestFree = free;

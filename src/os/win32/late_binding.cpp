@@ -21,16 +21,24 @@ HMODULE SystemLibrary::module() {
     return module_;
 }
 
-BOOL CALLBACK BoundAddress::bind(INIT_ONCE*, void* self, void**) {
-    auto& bound = *static_cast<BoundAddress*>(self);
-    if (HMODULE m = bound.library_.module())
-        bound.address_ = reinterpret_cast<void*>(::GetProcAddress(m, bound.name_));
-    return TRUE;
-}
+namespace {
+// What a procedure that is not there is kept as: a distinct address no
+// library gives.
+char missingProcedure;
+void* const kMissing = &missingProcedure;
+}  // namespace
 
 void* BoundAddress::get() {
-    ::InitOnceExecuteOnce(&once_, bind, this, nullptr);
-    return address_;
+    void* address = address_.load(std::memory_order_acquire);
+    if (!address) {
+        HMODULE m = library_.module();
+        FARPROC found = m ? ::GetProcAddress(m, name_) : nullptr;
+        address = found ? reinterpret_cast<void*>(found) : kMissing;
+        address_.store(address, std::memory_order_release);
+    }
+    return address == kMissing ? nullptr : address;
 }
+
+void BoundAddress::replace(void* address) { address_.store(address ? address : kMissing, std::memory_order_release); }
 
 }  // namespace vantrel::win32

@@ -1,10 +1,15 @@
 #pragma once
 // Procedures bound on first use from libraries in the system directory only.
-// Each library and each procedure is looked up once, under its own one-time
-// initialisation (the system's INIT_ONCE: std::call_once would bring MinGW's
-// pthread library into the setup). Both are constant-initialised, so a
-// function-local one needs no guard either.
+// Each library is loaded once, under its own one-time initialisation (the
+// system's INIT_ONCE: std::call_once would bring MinGW's pthread library into
+// the setup). A procedure's address is looked up on first use and kept: two
+// threads that ask at once may both look it up, and both store the one answer
+// the loaded library gives, so it needs no one-time state of its own (there
+// are some forty of them). Both are constant-initialised, so a function-local
+// one needs no guard either.
 #include <windows.h>
+
+#include <atomic>
 
 namespace vantrel::win32 {
 
@@ -32,18 +37,14 @@ public:
     BoundAddress(const BoundAddress&) = delete;
     BoundAddress& operator=(const BoundAddress&) = delete;
     void* get();
-    void replace(void* address) {
-        get();
-        address_ = address;
-    }
+    void replace(void* address);
 
 private:
-    static BOOL CALLBACK bind(INIT_ONCE*, void* self, void**);
-
     SystemLibrary& library_;
     const char* name_;
-    INIT_ONCE once_ = INIT_ONCE_STATIC_INIT;
-    void* address_ = nullptr;
+    // Null until looked up; then the address, or a marker of its own when the
+    // library or the procedure is not there.
+    std::atomic<void*> address_ = nullptr;
 };
 
 // A typed procedure pointer: bound on the first call or probe.
