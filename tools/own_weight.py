@@ -4,7 +4,7 @@
     own_weight.py EXE PAYLOAD [MAP] [--top N]
 
 The own weight is the size of the executable less the size of the payload it
-carries (as bench/report.py counts it), against the goal of 300 KiB. With the
+carries (as bench/report.py counts it), against the goal of 260 KiB. With the
 map (-DVANTREL_LINK_MAP=FILE when configuring; scripts/weight does it all), the
 linked code and data are summed per library (an archive, or an object linked
 on its own) and per object, largest first: resources (the payload, icon,
@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-GOAL = 300 * 1024
+GOAL = 260 * 1024
 # The resources are the payload and the icon; .bss takes no bytes in the file.
 SKIPPED_SECTIONS = (".rsrc", ".bss", "/DISCARD/")
 

@@ -77,14 +77,14 @@ class OwnWeight(unittest.TestCase):
             args.append(self.file("setup.map", map_text))
         return subprocess.run([sys.executable, TOOL, *args, *extra], capture_output=True, text=True)
 
-    def test_weight_is_the_executable_less_its_payload_against_300_kib(self):
+    def test_weight_is_the_executable_less_its_payload_against_260_kib(self):
         for exe, payload, line in [
             (318464, 142, "own weight: 318,322 bytes (310.9 KiB): VantrelSetup.exe 318,464 less the payload's 142; "
-                          "11,122 bytes over the goal of 307,200 (300.0 KiB)"),
-            (265216, 142, "own weight: 265,074 bytes (258.9 KiB): VantrelSetup.exe 265,216 less the payload's 142; "
-                          "42,126 bytes under the goal of 307,200 (300.0 KiB)"),
-            (307300, 100, "own weight: 307,200 bytes (300.0 KiB): VantrelSetup.exe 307,300 less the payload's 100; "
-                          "0 bytes under the goal of 307,200 (300.0 KiB)"),
+                          "52,082 bytes over the goal of 266,240 (260.0 KiB)"),
+            (264704, 142, "own weight: 264,562 bytes (258.4 KiB): VantrelSetup.exe 264,704 less the payload's 142; "
+                          "1,678 bytes under the goal of 266,240 (260.0 KiB)"),
+            (266340, 100, "own weight: 266,240 bytes (260.0 KiB): VantrelSetup.exe 266,340 less the payload's 100; "
+                          "0 bytes under the goal of 266,240 (260.0 KiB)"),
         ]:
             with self.subTest(exe=exe, payload=payload):
                 result = self.run_tool(exe, payload)
