@@ -157,6 +157,7 @@ user_desktop() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"; }
 
 payload_bytes() { find "$expected" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }'; }
 gone() { [ ! -e "$1" ]; }
+gone_or_show() { gone "$1" || { find "$1" | head -n 10; return 1; }; } # PATH: gone, or what is left of it
 no_key() { ! key_exists; }
 
 # The wizard, started as a user starts it; its exit status lands in $work/wizard.status.

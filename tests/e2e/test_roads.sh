@@ -218,10 +218,12 @@ test_roads_a_dotted_spelling_of_a_users_folder_never_costs_the_users_files() {
     recorded=$(reg_value InstallLocation | sed 's/.*REG_SZ    //')
     mkdir -p "$(cpath 'C:\stage2')"
     cp "$(cpath "$recorded")/uninstall.exe" "$(cpath 'C:\stage2\copy.exe')"
+    local copy_status=0
     (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\stage2\copy.exe' --uninstall-run --dir "$recorded" \
-      --keep false --quiet </dev/null >/dev/null 2>&1)
+      --keep false --quiet </dev/null >/dev/null 2>"$work/copy.err") || copy_status=$?
     rm -rf "$(cpath 'C:\stage2')"
-    check "'$typed': the removal with data takes the installation" gone "$root/Vantrel"
+    check "'$typed': the removal ends with status 0 ($copy_status: $(cat "$work/copy.err"))" [ "$copy_status" -eq 0 ]
+    check "'$typed': the removal with data takes the installation" gone_or_show "$root/Vantrel"
     check "'$typed': the user's save survives" grep -qx slot1 "$root/data/saves/slot1.sav"
     check "'$typed': the user's notes survive" grep -qx other "$root/other.txt"
   done
