@@ -15,6 +15,7 @@
 #include "install/apply/extraction.h"
 #include "install/apply/install.h"
 #include "install/detect/previous_entries.h"
+#include "no_progress.h"
 #include "setup_builds.h"
 
 namespace vantrel {
@@ -86,14 +87,12 @@ std::string zipOf(const Release& r) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-void noProgress(int64_t, int64_t, const std::string&) {}
-
 Status run(FakeMachine& m, const Release& r) {
     const std::string zip = zipOf(r);
     m.images.programs[r.name] = {{{kResourceRcData, "PAYLOAD"}, zip},
                                  {{kResourceManifest, "#1"}, testing::kSetupManifest}};
     m.fs.addFile(m.self.exe, r.name);
-    return install(m.os, testing::bytesOf(zip), m.folder(kDir), false, noProgress);
+    return install(m.os, testing::bytesOf(zip), m.folder(kDir), false, testing::ignoreProgress);
 }
 
 bool opened(FakeMachine& m, const std::string& path) {
