@@ -42,7 +42,10 @@ struct Machine : FakeMachine {
     testing::ScriptedBoxes boxes;
 
     Status installAs(const Release& r) {
-        return testing::runDownloaded(*this, r, kDir);
+        // The install is the user's download, run while this machine's self
+        // is the removal's copy.
+        self.exe = "C:\\Users\\u\\Downloads\\" + r.name + ".exe";
+        return testing::runSetup(*this, r, kDir);
     }
     // What is left of the installation folder, sorted.
     Paths left() {

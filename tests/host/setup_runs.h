@@ -17,11 +17,4 @@ inline Status runSetup(FakeMachine& m, const SetupBuild& s, const std::string& d
     return install(m.os, bytesOf(zip), m.folder(dir), false, ignoreProgress);
 }
 
-// The same, run from a file of its own in the downloads folder: each build
-// a program of its own there, as when the user has downloaded several.
-inline Status runDownloaded(FakeMachine& m, const SetupBuild& s, const std::string& dir = "C:\\V") {
-    m.self.exe = "C:\\Users\\u\\Downloads\\" + s.name + ".exe";
-    return runSetup(m, s, dir);
-}
-
 }  // namespace vantrel::testing
