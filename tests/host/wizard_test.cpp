@@ -253,6 +253,14 @@ TEST(FinishInstall, ReportsOrLaunches) {
     ASSERT_EQ(m.processes.log.size(), 1u);
     EXPECT_TRUE(m.processes.log[0].starts_with("start C:\\V\\Vantrel.exe"));
 
+    // An application that does not start leaves the install finished, and says nothing.
+    FakeMachine noStart;
+    noStart.processes.startError = Error{"Файл не найден"};
+    ScriptedBoxes silent;
+    EXPECT_TRUE(finishInstall(noStart.os, silent, std::nullopt, true, noStart.folder("C:\\V")));
+    EXPECT_TRUE(silent.shown.empty());
+    EXPECT_EQ(noStart.processes.log.size(), 1u);
+
     ScriptedBoxes info;
     EXPECT_TRUE(finishInstall(m.os, info, std::nullopt, false, m.folder("C:\\V")));
     EXPECT_EQ(info.shown[0].text, "Vantrel установлена в\nC:\\V\n\nЗапуск — ярлык в меню «Пуск».");
