@@ -122,12 +122,16 @@ TEST(UpdateByListing, TheInstallGivesEachFileItsEntrysTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMachine m;
+        const uint64_t before = m.fs.tick();
         ASSERT_FALSE(run(m, Release{"setup", {file("Vantrel.exe", "exe"), c.entry}}));
+        const uint64_t after = m.fs.tick();
         const uint64_t written = m.fs.node(kDir + "\\a.txt")->writeTime;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(written, c.expected);
-        else
-            EXPECT_LT(written, kJanuaryFileTime) << "the time of the write, on the fake clock (in 2025)";
+        } else {
+            EXPECT_GT(written, before) << "the time of the write, during the install";
+            EXPECT_LT(written, after) << "the time of the write, during the install";
+        }
     }
 }
 
