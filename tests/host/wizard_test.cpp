@@ -48,10 +48,16 @@ TEST(WizardLayout, CentringTruncatesTowardZero) {
 TEST(WizardLayout, TwelveControlsWithIdsAndTexts) {
     const auto& c = layout::controls();
     EXPECT_EQ(std::string(c[3].className), "EDIT");
-    EXPECT_EQ(c[3].id, 11);
     EXPECT_EQ(c[10].id, 1);
     EXPECT_EQ(c[11].id, 2);
-    EXPECT_EQ(c[4].id, 10);
+    // The window tells the folder's edit and the Browse button by their ids:
+    // each has one, and no other control shares it.
+    for (const int addressed : {3, 4}) {
+        SCOPED_TRACE(addressed);
+        EXPECT_NE(c[addressed].id, layout::kIdNone);
+        for (size_t i = 0; i < c.size(); ++i)
+            if (i != size_t(addressed)) EXPECT_NE(c[i].id, c[addressed].id) << "control " << i;
+    }
     EXPECT_EQ(std::string(c[9].className), "msctls_progress32");
     EXPECT_EQ(layout::windowTitle(false), "Установка Vantrel");
     EXPECT_EQ(layout::windowTitle(true), "Обновление Vantrel");
