@@ -6,11 +6,12 @@
 #include "app/silent_install.h"
 #include "core/text.h"
 #include "fake_platform.h"
+#include "no_progress.h"
+#include "uninstall_archive.h"
 #include "install/apply/install.h"
 #include "install/apply/removal.h"
 #include "install/rules/product.h"
 #include "unicode_case.h"
-#include "uninstall_archive.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -30,8 +31,6 @@ std::vector<uint8_t> samplePayload() {
         .add("config\\catalog.json", std::string(2048, 'c'))
         .build();
 }
-
-void noProgress(int64_t, int64_t, const std::string&) {}
 
 std::map<std::string, testing::FakeValue>& uninstallKey(FakeMachine& m) {
     return m.registry.keys[caseFold(product::kUninstallKey)];
@@ -96,7 +95,7 @@ TEST(Install, ARunningUninstallerIsSetAsideForTheNewOne) {
             m.fs.addFile(aside, "an earlier one");
             m.fs.node(aside)->running = c.earlierRuns;
         }
-        auto err = install(m.os, samplePayload(), m.folder("C:\\V"), false, noProgress);
+        auto err = install(m.os, samplePayload(), m.folder("C:\\V"), false, testing::ignoreProgress);
         EXPECT_EQ(!err, c.ok) << (err ? err->text : "");
         EXPECT_EQ(m.fs.read(uninstaller), c.uninstallerData);
         std::map<std::string, std::string> copies;
@@ -134,7 +133,7 @@ TEST(Install, AFailedCopyOrMoveLeavesTheInstallationItsUninstaller) {
         m.fs.addFile(uninstaller, "old setup");
         m.fs.addFile(m.self.exe, std::string(4096, 'S'));
         c.arrange(m);
-        auto err = install(m.os, ZipBuilder().add("Vantrel.exe", "exe").build(), m.folder("C:\\V"), false, noProgress);
+        auto err = install(m.os, ZipBuilder().add("Vantrel.exe", "exe").build(), m.folder("C:\\V"), false, testing::ignoreProgress);
         ASSERT_TRUE(err);
         EXPECT_TRUE(err->text.starts_with(c.errorStart)) << err->text;
         EXPECT_EQ(m.fs.read(uninstaller), "old setup");
@@ -146,7 +145,7 @@ TEST(Install, AFailedCopyOrMoveLeavesTheInstallationItsUninstaller) {
 TEST(Install, FreshInstallWritesFilesUninstallerKeyAndStartMenuLink) {
     FakeMachine m;
     auto payload = samplePayload();
-    ASSERT_FALSE(install(m.os, payload, m.folder("C:\\Apps\\Vantrel"), false, noProgress));
+    ASSERT_FALSE(install(m.os, payload, m.folder("C:\\Apps\\Vantrel"), false, testing::ignoreProgress));
     EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\uninstall.exe"), "setup-binary");
     EXPECT_EQ(m.fs.read("C:\\Apps\\Vantrel\\config\\settings.env"), "defaults");
     EXPECT_FALSE(m.fs.exists("C:\\Apps\\Vantrel\\.write-test"));
@@ -167,7 +166,7 @@ TEST(Install, UpdateKeepsUserFilesAndUnknownValuesAndCountsOnlyWrittenBytes) {
     uninstallKey(m)["Comments"] = {true, "kept"};
     uninstallKey(m)["InstallDate"] = {true, "20200101"};
     m.clock.date = "20261216";
-    ASSERT_FALSE(install(m.os, samplePayload(), m.folder("C:\\V"), true, noProgress));
+    ASSERT_FALSE(install(m.os, samplePayload(), m.folder("C:\\V"), true, testing::ignoreProgress));
     EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "my settings");
     EXPECT_EQ(m.fs.read("C:\\V\\data\\chats.db"), "chats");
     EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), std::string(4096, 'V'));
@@ -181,7 +180,7 @@ TEST(Install, RunningAsTheInstalledUninstallerSkipsTheCopy) {
     FakeMachine m;
     m.fs.addFile("C:\\V\\uninstall.exe", "setup itself");
     m.self.exe = "c:\\v\\UNINSTALL.EXE";
-    ASSERT_FALSE(install(m.os, samplePayload(), m.folder("C:\\V"), false, noProgress));
+    ASSERT_FALSE(install(m.os, samplePayload(), m.folder("C:\\V"), false, testing::ignoreProgress));
     EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "setup itself");
 }
 
@@ -212,7 +211,7 @@ TEST(Install, FailuresCarryTheMessageOfTheirStep) {
     for (auto& c : cases) {
         FakeMachine m;
         c.breakIt(m);
-        auto err = install(m.os, samplePayload(), m.folder("C:\\V"), true, noProgress);
+        auto err = install(m.os, samplePayload(), m.folder("C:\\V"), true, testing::ignoreProgress);
         ASSERT_TRUE(err) << c.what;
         EXPECT_EQ(err->text, c.message) << c.what;
         EXPECT_EQ(m.registry.find(product::kUninstallKey) != nullptr, c.keyWritten) << c.what;
@@ -223,7 +222,7 @@ TEST(Install, FailuresCarryTheMessageOfTheirStep) {
 TEST(Install, DesktopLinkFailureComesAfterACompleteInstallation) {
     FakeMachine m;
     m.shell.failSaveOf = kDesktopLink;
-    auto err = install(m.os, samplePayload(), m.folder("C:\\V"), true, noProgress);
+    auto err = install(m.os, samplePayload(), m.folder("C:\\V"), true, testing::ignoreProgress);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->text, "ярлык на рабочем столе: HRESULT 0x80070005");
     EXPECT_EQ(m.shell.saved.count(kStartMenuLink), 1u);
@@ -233,7 +232,7 @@ TEST(Install, DesktopLinkFailureComesAfterACompleteInstallation) {
 TEST(Install, BrokenPayloadIsReportedAsADamagedInstaller) {
     FakeMachine m;
     std::vector<uint8_t> junk(64, 'x');
-    auto err = install(m.os, junk, m.folder("C:\\V"), false, noProgress);
+    auto err = install(m.os, junk, m.folder("C:\\V"), false, testing::ignoreProgress);
     ASSERT_TRUE(err);
     EXPECT_TRUE(err->text.starts_with("установщик повреждён: ")) << err->text;
 }

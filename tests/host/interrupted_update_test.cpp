@@ -18,6 +18,7 @@
 #include "install/rules/setup_copies.h"
 #include "setup_builds.h"
 #include "unicode_case.h"
+#include "setup_runs.h"
 
 namespace vantrel {
 namespace {
@@ -26,22 +27,13 @@ using testing::FakeMachine;
 using testing::Files;
 using Build = testing::SetupBuild;
 using Contents = std::map<std::string, std::string>;
+using testing::runSetup;
 
 const std::string kDir = "C:\\V";
-
-void noProgress(int64_t, int64_t, const std::string&) {}
 
 const Build kR1{"setup-1", {{"Vantrel.exe", "v1"}, {"a.txt", "a1"}, {"lib\\old.dll", "old"}, {"same.txt", "s"}}};
 const Build kR2{"setup-2", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new-1.dll", "n1"}, {"lib\\new-2.dll", "n2"},
                             {"same.txt", "s"}, {"models\\catalog.json", "{}"}, {"zz\\last.bin", "last"}}};
-
-Status run(FakeMachine& m, const Build& b) {
-    testing::registerSetup(m, b);
-    m.self.exe = "C:\\Users\\u\\Downloads\\" + b.name + ".exe";
-    m.fs.addFile(m.self.exe, b.name);
-    std::string zip = testing::zipOf(b.files);
-    return install(m.os, testing::bytesOf(zip), m.folder(kDir), false, noProgress);
-}
 
 // Every file in the folder and its content.
 Contents contents(FakeMachine& m) {
@@ -61,10 +53,10 @@ Contents release(const Build& b) {
 // Release 1 installed with a user's file, then release 2 stopped at its last
 // file: some of its files are in, its copy beside release 1's uninstall.exe.
 FakeMachine& interrupted(FakeMachine& m) {
-    EXPECT_FALSE(run(m, kR1));
+    EXPECT_FALSE(runSetup(m, kR1));
     m.fs.addFile(kDir + "\\config\\settings.env", "PORT=1");
     m.fs.failCreate.insert(m.fs.key(kDir + "\\zz\\last.bin"));
-    EXPECT_TRUE(run(m, kR2));
+    EXPECT_TRUE(runSetup(m, kR2));
     m.fs.failCreate.clear();
     EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
     EXPECT_EQ(m.fs.read(kDir + "\\lib\\new-1.dll"), "n1") << "the update had written files of its own";
@@ -77,8 +69,8 @@ TEST(InterruptedUpdate, EveryRoadAfterwardsEndsComplete) {
         std::function<Status(FakeMachine&)> next;
         Contents expected;
     } cases[] = {
-        {"the same setup again", [](FakeMachine& m) { return run(m, kR2); }, release(kR2)},
-        {"the older setup again", [](FakeMachine& m) { return run(m, kR1); }, release(kR1)},
+        {"the same setup again", [](FakeMachine& m) { return runSetup(m, kR2); }, release(kR2)},
+        {"the older setup again", [](FakeMachine& m) { return runSetup(m, kR1); }, release(kR1)},
         {"the uninstall, data kept",
          [](FakeMachine& m) {
              std::string own = testing::zipOf(kR1.files);  // the removal's copy was made from release 1
@@ -159,14 +151,14 @@ TEST(InterruptedUpdate, TheOlderSetupKeepsTheNewerListWhileItsFileStays) {
     interrupted(m);
     const std::string held = kDir + "\\lib\\new-1.dll";
     m.fs.node(held)->locked = true;
-    Status err = run(m, kR1);
+    Status err = runSetup(m, kR1);
     ASSERT_FALSE(err) << err->text;
     EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kR1.name);
     std::vector<std::string> lists;
     for (const std::string& copy : setupCopiesIn(m.fs, m.folder(kDir))) lists.push_back(m.fs.read(kDir + "\\" + copy));
     EXPECT_NE(std::find(lists.begin(), lists.end(), kR2.name), lists.end()) << "the newer list stays with its file";
     m.fs.node(held)->locked = false;
-    err = run(m, kR1);
+    err = runSetup(m, kR1);
     ASSERT_FALSE(err) << err->text;
     EXPECT_EQ(contents(m), release(kR1));
 }
@@ -186,7 +178,7 @@ TEST(InterruptedUpdate, AnInterruptedCopyStaysUntilTheNextOneIsInPlace) {
         m.fs.beforeCreate = [&](const std::string& path) {
             if (setupCopyKind(path.substr(kDir.size() + 1))) createdCopies.push_back(path);
         };
-        ASSERT_FALSE(run(m, next));
+        ASSERT_FALSE(runSetup(m, next));
         if (next.name != kR1.name)
             EXPECT_EQ(createdCopies, (std::vector<std::string>{kDir + "\\uninstall.exe.1.new"}));
         else

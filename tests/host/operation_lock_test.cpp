@@ -10,6 +10,7 @@
 #include "install/rules/folder_length.h"
 #include "install/rules/product.h"
 #include "unicode_case.h"
+#include "no_progress.h"
 #include "wizard/decisions.h"
 #include "wizard/install_task.h"
 #include "zip_builder.h"
@@ -224,7 +225,7 @@ TEST(InstallTask, ReportsTheWaitThenInstallsAndReleasesBeforeReturning) {
     }
     FakeMachine f;
     f.fs.failMakeFolders.insert(testing::FakeFileSystem::key("C:\\V"));
-    Status err = runInstallTask(f.os, payload(), f.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {},
+    Status err = runInstallTask(f.os, payload(), f.folder("C:\\V"), false, testing::ignoreProgress,
                                 [](TaskState) {});
     EXPECT_TRUE(err);
     EXPECT_FALSE(f.session.holds(kLock)) << "the error box that follows holds nothing up";

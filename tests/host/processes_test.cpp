@@ -77,15 +77,31 @@ TEST(StopRunning, SleepsTwiceEvenWithNothingRunningAndMovesPastStubbornProcesses
                                                          "terminate 30 wait 15000"}));
 }
 
+// The application sees its own path, quoted, as its command line and its
+// folder as the working folder, whatever the folder's name holds, and no
+// handles of the setup's console. The setup neither waits for it nor
+// reports a start that failed: the install has finished either way.
 TEST(Launch, StartsTheApplicationDetachedInItsFolder) {
-    FakeMachine m;
-    launch(m.os, m.folder("C:\\Program Files\\Vantrel"));
-    ASSERT_EQ(m.processes.log.size(), 1u);
-    EXPECT_EQ(m.processes.log[0],
-              "start C:\\Program Files\\Vantrel\\Vantrel.exe | \"C:\\Program Files\\Vantrel\\Vantrel.exe\" | "
-              "C:\\Program Files\\Vantrel | null");
-    m.processes.startError = Error{"not found"};
-    launch(m.os, m.folder("C:\\Nowhere"));  // silent
+    struct Case {
+        const char* typed;
+        const char* folder;  // as the application sees it
+    } cases[] = {
+        {"C:\\Program Files\\Vantrel", "C:\\Program Files\\Vantrel"},
+        {"D:\\Программы\\Vantrel", "D:\\Программы\\Vantrel"},
+        {"C:/Apps/Vantrel/", "C:\\Apps\\Vantrel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string exe = std::string(c.folder) + "\\Vantrel.exe";
+        const std::string start = "start " + exe + " | \"" + exe + "\" | " + c.folder + " | null";
+        for (bool fails : {false, true}) {
+            FakeMachine m;
+            if (fails) m.processes.startError = Error{"not found"};
+            launch(m.os, m.folder(c.typed));
+            // Nothing else: no wait for it, no second try.
+            EXPECT_EQ(m.processes.log, std::vector<std::string>{start});
+        }
+    }
 }
 
 }  // namespace

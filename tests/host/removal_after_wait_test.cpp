@@ -11,7 +11,10 @@
 #include "fake_platform.h"
 #include "install/apply/install.h"
 #include "install/rules/product.h"
+#include "no_progress.h"
+#include "scripted_boxes.h"
 #include "setup_builds.h"
+#include "setup_runs.h"
 
 namespace vantrel {
 namespace {
@@ -25,15 +28,6 @@ const std::string kUninstaller = "C:\\V\\uninstall.exe";
 const std::string kCopy = "C:\\Users\\u\\AppData\\Local\\Temp\\Vantrel-uninstall-4242.exe";
 constexpr uint32_t kStarter = 4242;
 
-class ScriptedBoxes : public MessageBoxes {
-public:
-    std::vector<std::string> shown;
-    int show(const std::string&, const std::string& text, unsigned) override {
-        shown.push_back(text);
-        return box::kOk;
-    }
-};
-
 // A release and its payload's bytes.
 struct Release : testing::SetupBuild {
     std::string bytes() const { return testing::zipOf(files); }
@@ -45,14 +39,13 @@ const Release kR2{"setup-2", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new
                               {"models\\catalog.json", "{}"}, {"VERSION", "2"}}};
 
 struct Machine : FakeMachine {
-    ScriptedBoxes boxes;
+    testing::ScriptedBoxes boxes;
 
     Status installAs(const Release& r) {
-        testing::registerSetup(*this, r);
+        // The install is the user's download, run while this machine's self
+        // is the removal's copy.
         self.exe = "C:\\Users\\u\\Downloads\\" + r.name + ".exe";
-        fs.addFile(self.exe, r.name);
-        std::string zip = r.bytes();
-        return install(os, r.payload(zip), folder(kDir), false, [](int64_t, int64_t, const std::string&) {});
+        return testing::runSetup(*this, r, kDir);
     }
     // What is left of the installation folder, sorted.
     Paths left() {
@@ -118,7 +111,7 @@ TEST(RemovalAfterWaiting, TakesTheInstallationAsTheInstallLeftIt) {
         EXPECT_FALSE(installed) << "the install under way is never broken: " << installed->text;
         EXPECT_EQ(m.left(), c.left);
         EXPECT_EQ(m.registry.find(product::kUninstallKey), nullptr);
-        EXPECT_EQ(m.boxes.shown, c.shown);
+        EXPECT_EQ(m.boxes.texts(), c.shown);
     }
 }
 
@@ -175,7 +168,7 @@ TEST(RemovalAfterWaiting, FallsBackToItsOwnPayloadAndNamesProgramFilesLeft) {
         removeAfterWaiting(m, false, false, [&] { c.change(m); });
         EXPECT_EQ(m.left(), c.left);
         ASSERT_EQ(m.boxes.shown.size(), 1u);
-        EXPECT_EQ(m.boxes.shown[0], c.shown);
+        EXPECT_EQ(m.boxes.shown[0].text, c.shown);
     }
 }
 

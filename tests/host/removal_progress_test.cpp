@@ -2,6 +2,8 @@
 // the in-memory machine, in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/uninstall_handoff.h"
 #include "core/text.h"
 #include "fake_platform.h"
@@ -34,6 +36,7 @@ public:
         uint64_t at;
     };
     std::vector<Told> told;
+    std::vector<uint64_t> readings;  // every time the meter read the clock, in order
     int shows = 0;
     uint64_t clock = 0;
     void show(const std::function<void(RemovalProgress&)>& removal) override {
@@ -41,7 +44,10 @@ public:
         struct Meter : RemovalMeter {
             explicit Meter(RecordingScreen& screen) : screen(screen) {}
             void tell(const RemovalStatus& s) override { screen.told.push_back({s, screen.clock}); }
-            uint64_t nowMs() override { return screen.clock += 10; }
+            uint64_t nowMs() override {
+                screen.readings.push_back(screen.clock += 10);
+                return screen.clock;
+            }
             RecordingScreen& screen;
         } meter(*this);
         removal(meter);
@@ -73,6 +79,13 @@ struct Installed : FakeMachine {
     NoBoxes boxes;
     RecordingScreen screen;
 };
+
+// The clock readings from due (the interval since the last tell passed) up
+// to the next tell: steps that found the interval passed and told nothing.
+std::ptrdiff_t stepsWithNothingTold(const std::vector<uint64_t>& readings, uint64_t due, uint64_t toldAt) {
+    return std::lower_bound(readings.begin(), readings.end(), toldAt) -
+           std::lower_bound(readings.begin(), readings.end(), due);
+}
 
 TEST(RemovalProgress, TellsTheWaitThenStepsForwardToTheTotal) {
     struct Case {
@@ -113,10 +126,12 @@ TEST(RemovalProgress, TellsTheWaitThenStepsForwardToTheTotal) {
             EXPECT_EQ(t.status.total, total);
             EXPECT_GE(t.status.done, lastDone) << "backwards";
             EXPECT_LE(t.status.done, total);
-            // Told often enough to move every 100 ms, never more than ten times a second.
+            // Never more than ten times a second, and told at the first step
+            // that finds the interval passed: none lets it go by untold.
             if (lastAt) {
                 EXPECT_GE(t.at - lastAt, RemovalMeter::kIntervalMs);
-                EXPECT_LE(t.at - lastAt, RemovalMeter::kIntervalMs + 10) << "a step reads the clock once";
+                EXPECT_EQ(stepsWithNothingTold(m.screen.readings, lastAt + RemovalMeter::kIntervalMs, t.at), 0)
+                    << "between the tells at " << lastAt << " and " << t.at << " ms";
             }
             lastDone = t.status.done;
             lastAt = t.at;

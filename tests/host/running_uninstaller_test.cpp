@@ -5,6 +5,7 @@
 
 #include "fake_platform.h"
 #include "install/apply/install.h"
+#include "no_progress.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -16,7 +17,7 @@ TEST(RunningUninstaller, AnInstallRunByItNeverReplacesItself) {
     m.fs.node("C:\\V\\uninstall.exe")->running = true;
     m.self.exe = "c:\\v\\UNINSTALL.EXE";
     auto payload = testing::ZipBuilder().add("Vantrel.exe", "exe").add("README.md", "readme").build();
-    auto err = install(m.os, payload, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {});
+    auto err = install(m.os, payload, m.folder("C:\\V"), false, testing::ignoreProgress);
     ASSERT_FALSE(err) << err->text;
     EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), "setup itself");
     EXPECT_EQ(m.fs.read("C:\\V\\Vantrel.exe"), "exe");

@@ -7,6 +7,7 @@
 #include "core/winpath.h"
 #include "fake_platform.h"
 #include "install/rules/product.h"
+#include "scripted_boxes.h"
 #include "setup_builds.h"
 #include "unicode_case.h"
 #include "zip_builder.h"
@@ -15,28 +16,8 @@ namespace vantrel {
 namespace {
 
 using testing::FakeMachine;
+using testing::ScriptedBoxes;
 using testing::ZipBuilder;
-
-// Message boxes that answer from a script and remember what they showed.
-class ScriptedBoxes : public MessageBoxes {
-public:
-    std::deque<int> answers;
-    struct Shown {
-        std::string title, text;
-        unsigned style;
-    };
-    std::vector<Shown> shown;
-    const std::vector<std::string>* copyAnswers = nullptr;  // the copy's answers to its starter, when watched
-    std::vector<size_t> answersAtShow;                      // how many there were as each box showed
-    int show(const std::string& title, const std::string& text, unsigned style) override {
-        shown.push_back({title, text, style});
-        answersAtShow.push_back(copyAnswers ? copyAnswers->size() : 0);
-        if (answers.empty()) return box::kOk;
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 struct Machine : FakeMachine {
     Machine() {
@@ -312,7 +293,8 @@ TEST(UninstallHandOver, TheStarterEndsWithWhatItsCopyDid) {
         for (bool quiet : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ", interactive"));
             Machine m;
-            m.boxes.copyAnswers = &m.self.answers;
+            std::vector<size_t> answersAtShow;  // the copy's answers to its starter as each box showed
+            m.boxes.onShow = [&] { answersAtShow.push_back(m.self.answers.size()); };
             m.fs.node("C:\\Apps\\Vantrel\\Vantrel.exe")->locked = c.hold;
             if (!quiet) m.boxes.answers = {box::kYes, box::kNo};
             std::vector<uint8_t> zip = payload();
@@ -357,7 +339,7 @@ TEST(UninstallHandOver, TheStarterEndsWithWhatItsCopyDid) {
             }
             EXPECT_EQ(m.self.currentFolder, m.self.temp) << "the waiting starter holds no folder of the installation";
             if (quiet) EXPECT_TRUE(m.boxes.shown.empty());
-            else EXPECT_EQ(m.boxes.answersAtShow.back(), 1u) << "the final box comes once the starter was answered";
+            else EXPECT_EQ(answersAtShow.back(), 1u) << "the final box comes once the starter was answered";
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "install/apply/extraction.h"
 #include "install/apply/install.h"
 #include "install/detect/previous_entries.h"
+#include "no_progress.h"
 #include "setup_builds.h"
 
 namespace vantrel {
@@ -86,14 +87,12 @@ std::string zipOf(const Release& r) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-void noProgress(int64_t, int64_t, const std::string&) {}
-
 Status run(FakeMachine& m, const Release& r) {
     const std::string zip = zipOf(r);
     m.images.programs[r.name] = {{{kResourceRcData, "PAYLOAD"}, zip},
                                  {{kResourceManifest, "#1"}, testing::kSetupManifest}};
     m.fs.addFile(m.self.exe, r.name);
-    return install(m.os, testing::bytesOf(zip), m.folder(kDir), false, noProgress);
+    return install(m.os, testing::bytesOf(zip), m.folder(kDir), false, testing::ignoreProgress);
 }
 
 bool opened(FakeMachine& m, const std::string& path) {
@@ -123,12 +122,16 @@ TEST(UpdateByListing, TheInstallGivesEachFileItsEntrysTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMachine m;
+        const uint64_t before = m.fs.tick();
         ASSERT_FALSE(run(m, Release{"setup", {file("Vantrel.exe", "exe"), c.entry}}));
+        const uint64_t after = m.fs.tick();
         const uint64_t written = m.fs.node(kDir + "\\a.txt")->writeTime;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(written, c.expected);
-        else
-            EXPECT_LT(written, kJanuaryFileTime) << "the time of the write, on the fake clock (in 2025)";
+        } else {
+            EXPECT_GT(written, before) << "the time of the write, during the install";
+            EXPECT_LT(written, after) << "the time of the write, during the install";
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "install/apply/removal.h"
 #include "install/plan/removal_list.h"
 #include "setup_builds.h"
+#include "setup_runs.h"
 
 namespace vantrel {
 namespace {
@@ -23,14 +24,7 @@ const std::string& kManifest = testing::kSetupManifest;
 
 std::string zip(const Files& files) { return testing::zipOf(files); }
 
-void noProgress(int64_t, int64_t, const std::string&) {}
-
-Status run(FakeMachine& m, const Build& s) {
-    registerSetup(m, s);
-    m.fs.addFile(m.self.exe, s.name);
-    std::string payload = zip(s.files);
-    return install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, m.folder(kDir), false, noProgress);
-}
+using testing::runSetup;
 
 const Build kV1{"setup-1.0", {{"Vantrel.exe", "v1"}, {"a.txt", "a1"}, {"lib\\old.dll", "old"},
                               {"plugins\\x\\y.py", "y"}, {"Readme.md", "r1"}, {"tools", "a file"},
@@ -59,7 +53,7 @@ TEST(Update, RemovesWhatThePreviousVersionShippedAndThisOneDoesNot) {
                              Road{"v2 twice", {kV1, kV2, kV2}, v2}}) {
         SCOPED_TRACE(road.name);
         FakeMachine m;
-        for (const Build& s : road.setups) ASSERT_FALSE(run(m, s));
+        for (const Build& s : road.setups) ASSERT_FALSE(runSetup(m, s));
         Paths tree = m.fs.tree(kDir);
         std::sort(tree.begin(), tree.end());
         Paths want = road.expected;
@@ -71,7 +65,7 @@ TEST(Update, RemovesWhatThePreviousVersionShippedAndThisOneDoesNot) {
 
 TEST(Update, LeavesTheUsersFilesWhereverTheyAre) {
     FakeMachine m;
-    ASSERT_FALSE(run(m, kV1));
+    ASSERT_FALSE(runSetup(m, kV1));
     m.fs.addFile(kDir + "\\plugins\\x\\mine.txt", "my plugin");   // inside a folder v2 drops
     m.fs.addFile(kDir + "\\config\\settings.env", "my settings");  // shipped by v1 only, the user's
     m.fs.addFile(kDir + "\\data\\seed.db", "shipped once, now the user's");
@@ -92,7 +86,7 @@ TEST(Update, LeavesTheUsersFilesWhereverTheyAre) {
     v2.files.pop_back();                   // nor a file docs where the user's link stands
     m.fs.addFile(kDir + "\\a.txt\\notes.txt", "my notes");
 
-    auto err = run(m, v2);
+    auto err = runSetup(m, v2);
     ASSERT_FALSE(err) << err->text;
     EXPECT_EQ(m.fs.read(kDir + "\\plugins\\x\\mine.txt"), "my plugin");
     EXPECT_FALSE(m.fs.exists(kDir + "\\plugins\\x\\y.py"));
@@ -128,14 +122,14 @@ TEST(Update, RemovesNothingExtraWithoutAnInstalledSetupOfThisProduct) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMachine m;
-        ASSERT_FALSE(run(m, kV1));
+        ASSERT_FALSE(runSetup(m, kV1));
         c.arrange(m);
         // Without shape changes, which need the previous list to go through.
         Build v2{"setup-2.0-unregistered", {{"Vantrel.exe", "v2"}, {"a.txt", "a2"}, {"lib\\new.dll", "new"}}};
         m.fs.addFile(m.self.exe, v2.name);
         std::string payload = zip(v2.files);
         ASSERT_FALSE(install(m.os, {reinterpret_cast<const uint8_t*>(payload.data()), payload.size()}, m.folder(kDir), false,
-                             noProgress));
+                             testing::ignoreProgress));
         EXPECT_EQ(m.fs.read(kDir + "\\lib\\old.dll"), "old");
         EXPECT_EQ(m.fs.read(kDir + "\\plugins\\x\\y.py"), "y");
         EXPECT_EQ(m.fs.read(kDir + "\\lib\\new.dll"), "new");
@@ -144,16 +138,16 @@ TEST(Update, RemovesNothingExtraWithoutAnInstalledSetupOfThisProduct) {
 
 TEST(Update, ARerunAfterAFailedUpdateFinishesTheRemoval) {
     FakeMachine m;
-    ASSERT_FALSE(run(m, kV1));
+    ASSERT_FALSE(runSetup(m, kV1));
     m.fs.node(kDir + "\\lib\\old.dll")->locked = true;  // held open: stays this time
     m.fs.node(kDir + "\\a.txt")->locked = true;         // the update fails on it
-    EXPECT_TRUE(run(m, kV2));
+    EXPECT_TRUE(runSetup(m, kV2));
     EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV1.name) << "still tells what v1 shipped";
     EXPECT_TRUE(m.fs.exists(kDir + "\\lib\\old.dll"));
     EXPECT_EQ(m.fs.read(kDir + "\\Readme.md"), "r1") << "a case-only rename is not a dropped file";
     m.fs.node(kDir + "\\lib\\old.dll")->locked = false;
     m.fs.node(kDir + "\\a.txt")->locked = false;
-    ASSERT_FALSE(run(m, kV2));
+    ASSERT_FALSE(runSetup(m, kV2));
     EXPECT_FALSE(m.fs.exists(kDir + "\\lib\\old.dll"));
     EXPECT_FALSE(m.fs.exists(kDir + "\\plugins"));
     EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
@@ -177,17 +171,17 @@ TEST(Update, ADroppedFileThatStaysKeepsItsReleasesList) {
              return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
                               m.folder(kDir), true);
          }},
-        {"the same update again", false, [](FakeMachine& m) { return run(m, kV2); }},
-        {"the same update again, the file still held", true, [](FakeMachine& m) { return run(m, kV2); }},
+        {"the same update again", false, [](FakeMachine& m) { return runSetup(m, kV2); }},
+        {"the same update again, the file still held", true, [](FakeMachine& m) { return runSetup(m, kV2); }},
     };
     for (int step = 0; step < 2 * int(std::size(roads)); ++step) {
         const Road& road = roads[step / 2];
         const bool lies = step % 2;  // each road with the file held open, then with a lying delete
         SCOPED_TRACE(std::string(road.name) + (lies ? ", the delete reporting success" : ", held open"));
         FakeMachine m;
-        ASSERT_FALSE(run(m, kV1));
+        ASSERT_FALSE(runSetup(m, kV1));
         (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = true;
-        Status err = run(m, kV2);
+        Status err = runSetup(m, kV2);
         ASSERT_FALSE(err) << err->text;
         EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
         EXPECT_EQ(m.fs.read(aside), kV1.name) << "the only list naming the file that stayed";
@@ -212,17 +206,17 @@ TEST(Update, RerunningTheSameSetupAfterAFullDiskCompletes) {
     const Build v2{"setup-2.0" + bulk, {{"Vantrel.exe", "v2"}, {"a.bin", std::string(2000, 'b')},
                                         {"b.bin", std::string(3000, 'c')}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     m.fs.addFile(m.self.exe, v2.name);
     m.fs.capacity = m.fs.usedBytes() + v2.name.size() + 2500;  // the copy and half the files
-    Status err = run(m, v2);
+    Status err = runSetup(m, v2);
     ASSERT_TRUE(err);
     EXPECT_NE(err->text.find("Недостаточно места"), std::string::npos) << err->text;
     EXPECT_TRUE(m.fs.read(kDir + "\\uninstall.exe.new") == v2.name) << "the update's whole copy, its list";
     m.fs.capacity = m.fs.usedBytes() + 5100 + 2000;  // room for the release, not for a second copy of the setup
     for (int rerun = 1; rerun <= 2; ++rerun) {
         SCOPED_TRACE(rerun);
-        err = run(m, v2);
+        err = runSetup(m, v2);
         EXPECT_FALSE(err) << err->text;
         // Complete now, with little room beside it: the next run has its list in place already.
         m.fs.capacity = m.fs.usedBytes() + 2000;
@@ -239,11 +233,11 @@ TEST(Update, RerunningTheSameSetupAfterAFullDiskCompletes) {
 TEST(Update, ALinkAtADroppedFilesNameStays) {
     const std::string doc = "C:\\Users\\u\\Documents\\old.dll", link = kDir + "\\lib\\old.dll";
     FakeMachine m;
-    ASSERT_FALSE(run(m, kV1));
+    ASSERT_FALSE(runSetup(m, kV1));
     m.fs.addFile(doc, "the user's");
     ASSERT_FALSE(m.fs.removeFile(link));
     m.fs.addFileLink(link, doc);
-    ASSERT_FALSE(run(m, kV2));
+    ASSERT_FALSE(runSetup(m, kV2));
     ASSERT_TRUE(m.fs.stat(link));
     EXPECT_TRUE(m.fs.stat(link)->isLink);
     EXPECT_EQ(m.fs.read(doc), "the user's");
@@ -252,14 +246,14 @@ TEST(Update, ALinkAtADroppedFilesNameStays) {
 
 TEST(Update, ReplacesReadOnlyShippedFilesAndLeavesTheUsersAttributes) {
     FakeMachine m;
-    ASSERT_FALSE(run(m, kV1));
+    ASSERT_FALSE(runSetup(m, kV1));
     m.fs.setReadOnly(kDir + "\\a.txt", true);
     m.fs.setReadOnly(kDir + "\\uninstall.exe", true);
     m.fs.setReadOnly(kDir + "\\config\\settings.env", true);
     m.fs.setReadOnly(kDir + "\\lib\\old.dll", true);  // dropped by v2
     m.fs.addFile(kDir + "\\lib\\mine.txt", "mine");
     m.fs.setReadOnly(kDir + "\\lib", true);           // a folder with a custom icon
-    ASSERT_FALSE(run(m, kV2));
+    ASSERT_FALSE(runSetup(m, kV2));
     EXPECT_EQ(m.fs.read(kDir + "\\a.txt"), "a2");
     EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), kV2.name);
     EXPECT_FALSE(m.fs.exists(kDir + "\\lib\\old.dll"));
@@ -273,12 +267,12 @@ TEST(Update, KeepsTheUsersFilesWhateverSpellingTheArchiveUses) {
                                           {"\\\\data\\chats\\1.json", "default chat"},
                                           {"/runtime//state.json", "default state"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, spelled));
+    ASSERT_FALSE(runSetup(m, spelled));
     EXPECT_EQ(m.fs.read(kDir + "\\config\\settings.env"), "default settings") << "written where nothing stood";
     m.fs.addFile(kDir + "\\config\\settings.env", "mine");
     m.fs.addFile(kDir + "\\data\\chats\\1.json", "my chat");
     m.fs.addFile(kDir + "\\runtime\\state.json", "my state");
-    ASSERT_FALSE(run(m, spelled));
+    ASSERT_FALSE(runSetup(m, spelled));
     EXPECT_EQ(m.fs.read(kDir + "\\config\\settings.env"), "mine");
     EXPECT_EQ(m.fs.read(kDir + "\\data\\chats\\1.json"), "my chat");
     EXPECT_EQ(m.fs.read(kDir + "\\runtime\\state.json"), "my state");
@@ -290,8 +284,8 @@ TEST(Update, NamesTheFileSystemKeepsApartAreDifferentFiles) {
     const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"\u212Aelvin.txt", "kelvin sign"}, {"\u1E9E.txt", "capital"}}};
     const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"Kelvin.txt", "latin k"}, {"\u00DF.txt", "small"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
-    ASSERT_FALSE(run(m, v2));
+    ASSERT_FALSE(runSetup(m, v1));
+    ASSERT_FALSE(runSetup(m, v2));
     EXPECT_EQ(m.fs.tree(kDir), (Paths{"C:\\V\\Kelvin.txt", "C:\\V\\Vantrel.exe", "C:\\V\\uninstall.exe",
                                       "C:\\V\\\u00DF.txt"}));
     std::string payload = zip(v2.files);
@@ -324,18 +318,18 @@ TEST(Update, AShapeChangeThatCannotBeMadeChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMachine m;
-        ASSERT_FALSE(run(m, v1));
+        ASSERT_FALSE(runSetup(m, v1));
         c.obstacle(m);
         const Paths before = m.fs.tree(kDir);
-        auto err = run(m, v2);
+        auto err = runSetup(m, v2);
         ASSERT_TRUE(err);
         EXPECT_NE(err->text.find(c.named), std::string::npos) << err->text;
         EXPECT_NE(err->text.find("Перенесите"), std::string::npos) << err->text;
         EXPECT_EQ(m.fs.tree(kDir), before) << "nothing written, nothing removed";
         EXPECT_EQ(m.fs.read(kDir + "\\uninstall.exe"), v1.name);
-        EXPECT_FALSE(run(m, v1)) << "the previous release still installs";
+        EXPECT_FALSE(runSetup(m, v1)) << "the previous release still installs";
         c.clear(m);
-        ASSERT_FALSE(run(m, v2)) << "and this one once the obstacle is gone";
+        ASSERT_FALSE(runSetup(m, v2)) << "and this one once the obstacle is gone";
         EXPECT_EQ(m.fs.read(kDir + "\\tools"), "now a file");
         EXPECT_EQ(m.fs.read(kDir + "\\plugins"), "now a file");
         EXPECT_EQ(m.fs.read(kDir + "\\lib\\x.dll"), "now a folder");
@@ -348,9 +342,9 @@ TEST(Update, AUsersPathNeverChangesShape) {
     const Build v1{"setup-1", {{"Vantrel.exe", "v1"}}};
     const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"data", "a file named like the data folder"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     m.fs.addFile(kDir + "\\data\\chats\\1.json", "my chat");
-    auto err = run(m, v2);
+    auto err = runSetup(m, v2);
     ASSERT_FALSE(err) << err->text;
     EXPECT_EQ(m.fs.read(kDir + "\\data\\chats\\1.json"), "my chat");
     EXPECT_EQ(m.fs.read(kDir + "\\Vantrel.exe"), "v2");
@@ -362,10 +356,10 @@ TEST(Update, AFolderHoldingTheUsersSettingsNeverBecomesAFile) {
     const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"config\\settings.env", "defaults"}, {"a.txt", "a1"}}};
     const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"config", "now a file"}, {"a.txt", "a2"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     m.fs.addFile(kDir + "\\config\\settings.env", "my settings");
     const Paths before = m.fs.tree(kDir);
-    auto err = run(m, v2);
+    auto err = runSetup(m, v2);
     ASSERT_TRUE(err);
     EXPECT_NE(err->text.find("config\\settings.env"), std::string::npos) << err->text;
     EXPECT_EQ(m.fs.tree(kDir), before) << "nothing written, nothing removed";
@@ -379,9 +373,9 @@ TEST(Update, AFolderBecomingAFileGoesWithTheEmptyFoldersInside) {
     const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"docs\\a.txt", "a"}, {"docs\\guide\\index.html", "g"}}};
     const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"docs", "now a file"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     m.fs.addFolder(kDir + "\\docs\\cache\\empty");
-    auto err = run(m, v2);
+    auto err = runSetup(m, v2);
     ASSERT_FALSE(err) << err->text;
     EXPECT_EQ(m.fs.read(kDir + "\\docs"), "now a file");
     EXPECT_EQ(m.fs.read(kDir + "\\Vantrel.exe"), "v2");
@@ -395,8 +389,8 @@ TEST(Update, NamesOutsideTheFolderAreNeverTouched) {
     FakeMachine m;
     m.fs.addFile("C:\\evil.txt", "not ours");
     m.fs.setReadOnly("C:\\evil.txt", true);
-    ASSERT_FALSE(run(m, v1));
-    ASSERT_FALSE(run(m, v2));
+    ASSERT_FALSE(runSetup(m, v1));
+    ASSERT_FALSE(runSetup(m, v2));
     EXPECT_EQ(m.fs.read("C:\\evil.txt"), "not ours");
     EXPECT_TRUE(m.fs.node("C:\\evil.txt")->readOnly) << "its attribute too";
 }
@@ -407,13 +401,13 @@ TEST(Update, WritesNothingBehindALinkTheUserMade) {
     const Build v1{"setup-1", {{"Vantrel.exe", "v1"}, {"openwebui\\tools\\t.py", "t1"}, {"openwebui\\old.py", "o"}}};
     const Build v2{"setup-2", {{"Vantrel.exe", "v2"}, {"openwebui\\tools\\t.py", "t2"}, {"openwebui\\new.py", "n"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     m.fs.removeAll(kDir + "\\openwebui");
     m.fs.addLink(kDir + "\\openwebui", "D:\\moved");
     m.fs.addFile("D:\\moved\\tools\\t.py", "t1");
     m.fs.addFile("D:\\moved\\old.py", "o");
     m.fs.setReadOnly("D:\\moved\\tools\\t.py", true);
-    ASSERT_FALSE(run(m, v2));
+    ASSERT_FALSE(runSetup(m, v2));
     EXPECT_EQ(m.fs.tree("D:\\moved"),
               (Paths{"D:\\moved\\old.py", "D:\\moved\\tools", "D:\\moved\\tools\\t.py"}));
     EXPECT_EQ(m.fs.read("D:\\moved\\tools\\t.py"), "t1");
@@ -423,14 +417,14 @@ TEST(Update, WritesNothingBehindALinkTheUserMade) {
 
 TEST(Uninstall, RemovesReadOnlyFilesAndFoldersOfTheInstallation) {
     FakeMachine m;
-    ASSERT_FALSE(run(m, kV1));
+    ASSERT_FALSE(runSetup(m, kV1));
     m.fs.addFile(kDir + "\\data\\chats\\c.db", "chats");
     for (const char* rel : {"a.txt", "docs\\guide", "docs\\guide\\index.html", "plugins", "data\\chats"})
         m.fs.setReadOnly(kDir + "\\" + rel, true);
     std::string payload = zip(kV1.files);
     std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(payload.data()), payload.size()};
     FakeMachine keep;
-    ASSERT_FALSE(run(keep, kV1));
+    ASSERT_FALSE(runSetup(keep, kV1));
     keep.fs.addFile(kDir + "\\data\\chats\\c.db", "chats");
     keep.fs.setReadOnly(kDir + "\\data\\chats", true);
     keep.fs.setReadOnly(kDir + "\\data\\chats\\c.db", true);
@@ -446,7 +440,7 @@ TEST(Uninstall, RemovesReadOnlyFilesAndFoldersOfTheInstallation) {
 
 TEST(Uninstall, AFileEntryNeverRemovesAFolder) {
     FakeMachine m;
-    ASSERT_FALSE(run(m, kV1));
+    ASSERT_FALSE(runSetup(m, kV1));
     m.fs.removeOne(kDir + "\\a.txt");
     m.fs.addFile(kDir + "\\a.txt\\mine.txt", "mine");
     std::string payload = zip(kV1.files);

@@ -16,6 +16,7 @@
 #include "install/rules/product.h"
 #include "setup_builds.h"
 #include "unicode_case.h"
+#include "setup_runs.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -97,7 +98,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             plant(m, s.what, "C:\\V\\app.txt.new");
             auto zip = ZipBuilder().add("Vantrel.exe", "exe").add("app.txt", "the new release").build();
             auto archive = ZipArchive::open(zip);
-            auto result = extractAll(m.os, *archive, m.folder("C:\\V"), [](int64_t, int64_t, const std::string&) {});
+            auto result = extractAll(m.os, *archive, m.folder("C:\\V"), testing::ignoreProgress);
             ASSERT_FALSE(result.error) << result.error->text;
             EXPECT_EQ(m.fs.read("C:\\V\\app.txt"), "the new release");
             expectAsItStood(m, s.what, "C:\\V\\app.txt.new", keptAsOwn(s.what));
@@ -119,7 +120,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             m.fs.addFile("C:\\V\\uninstall.exe", "old");
             plant(m, s.what, "C:\\V\\uninstall.exe.new");
             auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
-            ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {}));
+            ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, testing::ignoreProgress));
             EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), m.fs.read(m.self.exe));
             expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.new", keptAsOwn(s.what));
         }
@@ -133,7 +134,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             m.fs.node("C:\\V\\uninstall.exe")->running = true;
             plant(m, s.what, "C:\\V\\uninstall.exe.old");
             auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
-            ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {}));
+            ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, testing::ignoreProgress));
             EXPECT_EQ(m.fs.read("C:\\V\\uninstall.exe"), m.fs.read(m.self.exe));
             // What was of no use there (a leftover, one name of a file) made room.
             if (keptAsOwn(s.what)) expectAsItStood(m, s.what, "C:\\V\\uninstall.exe.old", true);
@@ -147,7 +148,7 @@ TEST(TemporaryNames, NothingIsWrittenThroughWhatStandsThere) {
             plant(m, s.what, "C:\\V\\config\\settings.env.new");
             auto zip = ZipBuilder().add("Vantrel.exe", "exe").add("config\\settings.env", "defaults").build();
             auto archive = ZipArchive::open(zip);
-            auto result = extractAll(m.os, *archive, m.folder("C:\\V"), [](int64_t, int64_t, const std::string&) {});
+            auto result = extractAll(m.os, *archive, m.folder("C:\\V"), testing::ignoreProgress);
             ASSERT_FALSE(result.error) << result.error->text;
             EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env"), "defaults");
             expectAsItStood(m, s.what, "C:\\V\\config\\settings.env.new", true);
@@ -162,7 +163,7 @@ TEST(TemporaryNames, TheWriteProbeNeverTruncatesThroughAHardLink) {
     m.fs.addFile(kDoc, kDocBytes);
     m.fs.addHardLink("C:\\V\\.write-test", kDoc);
     auto zip = ZipBuilder().add("Vantrel.exe", "exe").build();
-    ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {}));
+    ASSERT_FALSE(install(m.os, zip, m.folder("C:\\V"), false, testing::ignoreProgress));
     EXPECT_EQ(m.fs.read(kDoc), kDocBytes);
 }
 
@@ -186,7 +187,7 @@ TEST(OneEntryPerFile, TheSetupRefusesTwoEntriesForOnePathBeforeWritingAnything) 
         const auto before = m.fs.tree("C:\\V");
         ZipBuilder zip;
         for (const std::string& name : c.names) zip.add(name, "content of " + name);
-        auto err = install(m.os, zip.build(), m.folder("C:\\V"), false, [](int64_t, int64_t, const std::string&) {});
+        auto err = install(m.os, zip.build(), m.folder("C:\\V"), false, testing::ignoreProgress);
         ASSERT_TRUE(err);
         EXPECT_NE(err->text.find(c.both), std::string::npos) << err->text;
         EXPECT_EQ(m.fs.tree("C:\\V"), before);
@@ -197,12 +198,7 @@ TEST(OneEntryPerFile, TheSetupRefusesTwoEntriesForOnePathBeforeWritingAnything) 
 
 const std::string kDir = "C:\\V";
 
-Status run(FakeMachine& m, const testing::SetupBuild& s) {
-    testing::registerSetup(m, s);
-    m.fs.addFile(m.self.exe, s.name);
-    std::string payload = testing::zipOf(s.files);
-    return install(m.os, testing::bytesOf(payload), m.folder(kDir), false, [](int64_t, int64_t, const std::string&) {});
-}
+using testing::runSetup;
 
 // A failed run leaves NAME.new beside NAME (a file held without sharing is
 // enough). The next successful run takes it away even where it leaves NAME
@@ -215,11 +211,11 @@ TEST(StaleTemporaries, GoWithTheNextInstallAndWithTheRemoval) {
     const std::vector<std::string> leftovers = {"C:\\V\\same.txt.new", "C:\\V\\lib\\SAME.DLL.NEW",
                                                 "C:\\V\\uninstall.exe.new", "C:\\V\\Vantrel.exe.new"};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     for (const std::string& path : leftovers) m.fs.addFile(path, "left by a failed run");
     m.fs.addFile("C:\\V\\config\\settings.env.new", "the user's");
     m.fs.addFile("C:\\V\\notes.txt.new", "the user's");
-    ASSERT_FALSE(run(m, v2));
+    ASSERT_FALSE(runSetup(m, v2));
     EXPECT_EQ(m.fs.read("C:\\V\\same.txt"), "same");
     for (const std::string& path : leftovers) EXPECT_FALSE(m.fs.exists(path)) << path;
     EXPECT_EQ(m.fs.read("C:\\V\\config\\settings.env.new"), "the user's");
@@ -274,7 +270,7 @@ TEST(StaleTemporaries, EveryTemporaryOfAListedReleaseGoesWithIt) {
                  {"the same update again", &v11, false},
                  {"the uninstall", nullptr, true}};
     auto interrupted = [&](FakeMachine& m, const Left& left) {
-        ASSERT_FALSE(run(m, v10));
+        ASSERT_FALSE(runSetup(m, v10));
         testing::registerSetup(m, v11);
         m.fs.addFile("C:\\V\\uninstall.exe.new", v11.name);  // 1.1's list went in before its files
         m.fs.addFile(kDoc, kDocBytes);
@@ -288,7 +284,7 @@ TEST(StaleTemporaries, EveryTemporaryOfAListedReleaseGoesWithIt) {
             interrupted(m, left);
             const testing::SetupBuild* last = &v11;
             if (road.update) {
-                ASSERT_FALSE(run(m, *road.update));
+                ASSERT_FALSE(runSetup(m, *road.update));
                 last = road.update;
                 EXPECT_FALSE(m.fs.exists(left.temporary));
             }
@@ -338,7 +334,7 @@ TEST(StaleTemporaries, EveryTemporaryOfAListedReleaseGoesWithIt) {
 TEST(StaleTemporaries, TheSweepNeverEntersALinkedFolder) {
     const testing::SetupBuild v1{"setup-1", {{"Vantrel.exe", "v1"}, {"lib\\foo.dll", "dll"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     m.fs.addFile("C:\\Users\\u\\MyLib\\foo.dll", "theirs");
     m.fs.addFile("C:\\Users\\u\\MyLib\\foo.dll.new", "theirs too");
     ASSERT_FALSE(m.fs.removeAll("C:\\V\\lib"));
@@ -357,13 +353,13 @@ TEST(Links, AUsersPathThatIsALinkStaysEvenWithItsTargetAway) {
     const testing::SetupBuild v2{"setup-2", {{"Vantrel.exe", "v2"}, {"config\\settings.env", "new defaults"},
                                              {"data\\models\\index.json", "[1]"}, {"data\\new\\x.json", "x"}}};
     FakeMachine m;
-    ASSERT_FALSE(run(m, v1));
+    ASSERT_FALSE(runSetup(m, v1));
     m.fs.removeAll("C:\\V\\config\\settings.env");
     m.fs.addFileLink("C:\\V\\config\\settings.env", "E:\\away\\settings.env");
     m.fs.removeAll("C:\\V\\data");
     m.fs.addLink("C:\\V\\data");  // a folder on a drive that is away
     m.fs.created.clear();
-    ASSERT_FALSE(run(m, v2));
+    ASSERT_FALSE(runSetup(m, v2));
     for (const std::string& path : m.fs.created)
         EXPECT_FALSE(path.starts_with("C:\\V\\config\\") || path.starts_with("C:\\V\\data"))
             << "nothing written for " << path;

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "fake_platform.h"
+#include "scripted_boxes.h"
 #include "wizard/decisions.h"
 #include "wizard/layout.h"
 #include "wizard/path_ellipsis.h"
@@ -13,6 +12,7 @@ namespace vantrel {
 namespace {
 
 using testing::FakeMachine;
+using testing::ScriptedBoxes;
 
 // The line as the window would show it with room enough for any folder.
 using vantrel::freeSpaceLine;
@@ -48,10 +48,16 @@ TEST(WizardLayout, CentringTruncatesTowardZero) {
 TEST(WizardLayout, TwelveControlsWithIdsAndTexts) {
     const auto& c = layout::controls();
     EXPECT_EQ(std::string(c[3].className), "EDIT");
-    EXPECT_EQ(c[3].id, 11);
     EXPECT_EQ(c[10].id, 1);
     EXPECT_EQ(c[11].id, 2);
-    EXPECT_EQ(c[4].id, 10);
+    // The window tells the folder's edit and the Browse button by their ids:
+    // each has one, and no other control shares it.
+    for (const int addressed : {3, 4}) {
+        SCOPED_TRACE(addressed);
+        EXPECT_NE(c[addressed].id, layout::kIdNone);
+        for (size_t i = 0; i < c.size(); ++i)
+            if (i != size_t(addressed)) EXPECT_NE(c[i].id, c[addressed].id) << "control " << i;
+    }
     EXPECT_EQ(std::string(c[9].className), "msctls_progress32");
     EXPECT_EQ(layout::windowTitle(false), "Установка Vantrel");
     EXPECT_EQ(layout::windowTitle(true), "Обновление Vantrel");
@@ -151,27 +157,14 @@ TEST(FreeSpace, ALongFolderGivesWayToTheAmountAndTheWarning) {
               "Будет установлено в D:\\…\\Генерация изображений\\Vantrel" + tail);
 }
 
-class ScriptedBoxes : public MessageBoxes {
-public:
-    std::deque<int> answers;
-    std::vector<std::pair<std::string, unsigned>> shown;
-    int show(const std::string&, const std::string& text, unsigned style) override {
-        shown.push_back({text, style});
-        if (answers.empty()) return box::kOk;
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
 TEST(BeginInstall, RejectsFoldersThatAreNotFullPaths) {
     for (const char* typed : {"", "Apps", "\\\\server\\share\\Apps", "   ", "D:Apps", "Apps\\C:\\x"}) {
         FakeMachine m;
         ScriptedBoxes boxes;
         EXPECT_FALSE(beginInstall(m.os, boxes, typed, false)) << typed;
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].first, "Укажите полный путь к папке, например D:\\Vantrel");
-        EXPECT_EQ(boxes.shown[0].second, 48u);
+        EXPECT_EQ(boxes.shown[0].text, "Укажите полный путь к папке, например D:\\Vantrel");
+        EXPECT_EQ(boxes.shown[0].style, 48u);
     }
 }
 
@@ -181,16 +174,16 @@ TEST(BeginInstall, RefusesAFolderOnlyTheExtendedFormNames) {
     ScriptedBoxes boxes;
     EXPECT_FALSE(beginInstall(m.os, boxes, "\\\\?\\C:\\X\\Vantrel.", false));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].first.starts_with("Папку \\\\?\\C:\\X\\Vantrel. можно назвать только")) << boxes.shown[0].first;
-    EXPECT_EQ(boxes.shown[0].second, 48u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Папку \\\\?\\C:\\X\\Vantrel. можно назвать только")) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].style, 48u);
     EXPECT_FALSE(m.fs.exists("C:\\X"));
     for (const char* typed : {"C:\\X\\CON", "C:\\X\\lpt1.log", "C:\\X\\VT:stream"}) {
         SCOPED_TRACE(typed);
         ScriptedBoxes more;
         EXPECT_FALSE(beginInstall(m.os, more, typed, false));
         ASSERT_EQ(more.shown.size(), 1u);
-        EXPECT_TRUE(more.shown[0].first.starts_with(std::string("Папку ") + typed + " можно назвать только"))
-            << more.shown[0].first;
+        EXPECT_TRUE(more.shown[0].text.starts_with(std::string("Папку ") + typed + " можно назвать только"))
+            << more.shown[0].text;
         EXPECT_FALSE(m.fs.exists("C:\\X"));
     }
 }
@@ -228,16 +221,16 @@ TEST(BeginInstall, AsksBeforeStoppingTheApplicationAndOnLowSpace) {
     declined.answers = {box::kNo};
     EXPECT_FALSE(beginInstall(m.os, declined, "C:\\V", false));
     EXPECT_TRUE(m.processes.exists(60)) << "declined: nothing is stopped";
-    EXPECT_EQ(declined.shown[0].second, 36u);
+    EXPECT_EQ(declined.shown[0].style, 36u);
 
     ScriptedBoxes agreed;
     agreed.answers = {box::kYes, box::kNo};
     EXPECT_FALSE(beginInstall(m.os, agreed, "C:\\V", false)) << "the low-space question declined";
     EXPECT_FALSE(m.processes.exists(60)) << "the application was already closed";
     ASSERT_EQ(agreed.shown.size(), 2u);
-    EXPECT_EQ(agreed.shown[1].first,
+    EXPECT_EQ(agreed.shown[1].text,
               "На диске свободно 10 ГБ, а при первом запуске программа скачает около 60 ГБ.\n\nВсё равно установить сюда?");
-    EXPECT_EQ(agreed.shown[1].second, 308u);
+    EXPECT_EQ(agreed.shown[1].style, 308u);
 
     ScriptedBoxes yes;
     yes.answers = {box::kYes};
@@ -256,8 +249,8 @@ TEST(FinishInstall, ReportsOrLaunches) {
     FakeMachine m;
     ScriptedBoxes boxes;
     EXPECT_FALSE(finishInstall(m.os, boxes, Error{"запись в реестр: Отказано в доступе"}, true, m.folder("C:\\V")));
-    EXPECT_EQ(boxes.shown[0].first, "Установка не завершена:\n\nзапись в реестр: Отказано в доступе");
-    EXPECT_EQ(boxes.shown[0].second, 16u);
+    EXPECT_EQ(boxes.shown[0].text, "Установка не завершена:\n\nзапись в реестр: Отказано в доступе");
+    EXPECT_EQ(boxes.shown[0].style, 16u);
     EXPECT_TRUE(m.processes.log.empty());
 
     ScriptedBoxes quiet;
@@ -266,10 +259,18 @@ TEST(FinishInstall, ReportsOrLaunches) {
     ASSERT_EQ(m.processes.log.size(), 1u);
     EXPECT_TRUE(m.processes.log[0].starts_with("start C:\\V\\Vantrel.exe"));
 
+    // An application that does not start leaves the install finished, and says nothing.
+    FakeMachine noStart;
+    noStart.processes.startError = Error{"Файл не найден"};
+    ScriptedBoxes silent;
+    EXPECT_TRUE(finishInstall(noStart.os, silent, std::nullopt, true, noStart.folder("C:\\V")));
+    EXPECT_TRUE(silent.shown.empty());
+    EXPECT_EQ(noStart.processes.log.size(), 1u);
+
     ScriptedBoxes info;
     EXPECT_TRUE(finishInstall(m.os, info, std::nullopt, false, m.folder("C:\\V")));
-    EXPECT_EQ(info.shown[0].first, "Vantrel установлена в\nC:\\V\n\nЗапуск — ярлык в меню «Пуск».");
-    EXPECT_EQ(info.shown[0].second, 64u);
+    EXPECT_EQ(info.shown[0].text, "Vantrel установлена в\nC:\\V\n\nЗапуск — ярлык в меню «Пуск».");
+    EXPECT_EQ(info.shown[0].style, 64u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "install/apply/entry_prefetch.h"
 #include "install/apply/extraction.h"
 #include "install/apply/file_writes.h"
+#include "no_progress.h"
 #include "zip_builder.h"
 
 namespace vantrel {
@@ -24,7 +25,7 @@ using Paths = std::vector<std::string>;
 ExtractionResult extractInto(FakeMachine& m, const std::vector<uint8_t>& bytes) {
     auto zip = ZipArchive::open(bytes);
     EXPECT_TRUE(zip);
-    return extractAll(m.os, *zip, m.folder("C:\\V"), [](int64_t, int64_t, const std::string&) {});
+    return extractAll(m.os, *zip, m.folder("C:\\V"), testing::ignoreProgress);
 }
 
 // The one test of a writing name, used wherever a NAME.new is recognised: in

@@ -7,17 +7,14 @@
 #include "os/win32/wide.h"
 #include "os/win32/win32_file_system.h"
 #include "os/win32/win32_system.h"
+#include "under_wine.h"
 
 namespace vantrel {
 namespace {
 
 using win32::narrow;
 using win32::wide;
-
-bool underWine() {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
+using testing::underWine;
 
 // Wine names the Windows user after the Unix one.
 bool runAsRoot() {

@@ -10,29 +10,17 @@
 #include <string>
 
 #include "os/win32/wide.h"
+#include "other_window.h"
+#include "under_wine.h"
 #include "wizard/removal_layout.h"
 
 namespace vantrel {
 namespace {
 
 namespace layout = removal_layout;
-
-std::string className(HWND h) {
-    wchar_t name[64] = {};
-    ::GetClassNameW(h, name, 64);
-    return win32::narrow(name, wcslen(name));
-}
-
-bool underWine() {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
-
-std::string windowText(HWND h) {
-    wchar_t text[1024] = {};
-    ::SendMessageW(h, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
-    return win32::narrow(text, wcslen(text));
-}
+using testing::className;
+using testing::underWine;
+using testing::windowText;
 
 class RemovalWindow : public ::testing::Test {
 protected:
@@ -47,12 +35,10 @@ protected:
         STARTUPINFOW si{sizeof si};
         ASSERT_TRUE(::CreateProcessW(VANTREL_SETUP_EXE_W, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                      &si, &process));
-        // The window is read once it is shown: the copy shows it whole, its
-        // controls made and its first status set. A minute at most, for a busy machine.
-        for (int i = 0; i < 1200 && !(window = ::FindWindowW(L"VantrelRemoval", nullptr)); ++i) ::Sleep(50);
+        // The window is read once it is shown: its controls made and its first status set.
+        window = testing::awaitWindow(L"VantrelRemoval");
         ASSERT_NE(window, nullptr) << "the removal's window did not appear";
-        for (int i = 0; i < 1200 && !::IsWindowVisible(window); ++i) ::Sleep(50);
-        ASSERT_TRUE(::IsWindowVisible(window)) << "the removal's window was not shown";
+        ASSERT_TRUE(testing::awaitShown(window)) << "the removal's window was not shown";
     }
     void TearDown() override {
         if (process.hProcess) {
@@ -94,9 +80,7 @@ TEST_F(RemovalWindow, LayoutFontAndTextsAtTheSystemDpi) {
         SCOPED_TRACE(std::string(want.className) + " at " + std::to_string(want.x) + "," + std::to_string(want.y));
         EXPECT_TRUE(_stricmp(className(child).c_str(), want.className) == 0) << className(child);
         EXPECT_EQ(uint32_t(::GetWindowLongW(child, GWL_STYLE)), want.style | WS_CHILD | WS_VISIBLE);
-        RECT r;
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+        const RECT r = testing::placeInClient(window, child);
         EXPECT_EQ(r.left, px(want.x));
         EXPECT_EQ(r.top, px(want.y));
         EXPECT_EQ(r.right - r.left, px(want.cx));

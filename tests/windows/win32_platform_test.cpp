@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/winpath.h"
+#include "no_progress.h"
 #include "uninstall_archive.h"
 #include "install/apply/dropped_files.h"
 #include "install/apply/extraction.h"
@@ -150,7 +151,7 @@ TEST_F(Win32Test, TheTimeAnInstallGivesReadsBackThroughTheListing) {
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip);
     write(dir + "\\replaced.txt", "an older file of another size");
-    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), testing::ignoreProgress);
     ASSERT_FALSE(result.error) << result.error->text;
     auto listing = fs.list(dir);
     ASSERT_TRUE(listing);
@@ -176,7 +177,7 @@ TEST_F(Win32Test, TargetHeldOpenFailsAllTenAttempts) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     auto bytes = testing::ZipBuilder().add("Vantrel.exe", "new").build();
     auto zip = ZipArchive::open(bytes);
-    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), testing::ignoreProgress);
     ::CloseHandle(held);
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(result.error->text.starts_with("Vantrel.exe: ")) << result.error->text;
@@ -204,7 +205,7 @@ TEST_F(Win32Test, HostileNamesStayInsideOrFailNamingTheEntry) {
         auto zip = ZipArchive::open(bytes);
         ASSERT_TRUE(zip);
         clock.sleeps.clear();
-        auto result = extractAll(os, *zip, testing::resolvedFolder(os, inside), [](int64_t, int64_t, const std::string&) {});
+        auto result = extractAll(os, *zip, testing::resolvedFolder(os, inside), testing::ignoreProgress);
         if (result.error) {
             auto written = RelativeName::of(name);
             ASSERT_TRUE(written) << "a refused name is never written, so it cannot fail";
@@ -243,7 +244,7 @@ TEST_F(Win32Test, NamesThatReachUserFilesOnDiskNeverTouchThem) {
     auto bytes = b.build();
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip);
-    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), testing::ignoreProgress);
     ASSERT_FALSE(result.error) << result.error->text;
     EXPECT_EQ(read(dir + "\\Vantrel.exe"), "new exe");
     auto userFilesUnchanged = [&] {
@@ -267,7 +268,7 @@ TEST_F(Win32Test, TreesDeeperThanThreeHundredCharactersInstallAndGo) {
     auto bytes = testing::ZipBuilder().add("Vantrel.exe", "e").add("lib\\" + deepFile, "shipped").build();
     auto zip = ZipArchive::open(bytes);
     ASSERT_TRUE(zip);
-    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), [](int64_t, int64_t, const std::string&) {});
+    auto result = extractAll(os, *zip, testing::resolvedFolder(os, dir), testing::ignoreProgress);
     ASSERT_FALSE(result.error) << result.error->text;
     ASSERT_GT((dir + "\\lib\\" + deepFile).size(), 300u);
     EXPECT_EQ(read(dir + "\\lib\\" + deepFile), "shipped");

@@ -8,25 +8,15 @@
 #include <string>
 
 #include "os/win32/wide.h"
+#include "other_window.h"
 #include "wizard/layout.h"
 
 namespace vantrel {
 namespace {
 
 namespace layout = wizard_layout;
-
-std::string className(HWND h) {
-    wchar_t name[64] = {};
-    ::GetClassNameW(h, name, 64);
-    return win32::narrow(name, wcslen(name));
-}
-
-// WM_GETTEXT, since GetWindowText does not read controls of another process.
-std::string windowText(HWND h) {
-    wchar_t text[1024] = {};
-    ::SendMessageW(h, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
-    return win32::narrow(text, wcslen(text));
-}
+using testing::className;
+using testing::windowText;
 
 class WizardWindow : public ::testing::Test {
 protected:
@@ -36,12 +26,10 @@ protected:
         std::wstring line = L"\"" VANTREL_SETUP_EXE_W L"\"";
         ASSERT_TRUE(::CreateProcessW(VANTREL_SETUP_EXE_W, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                      &si, &process));
-        // The window is read once it is shown: the wizard shows it whole, its
-        // controls made and its free-space line filled. A minute at most, for a busy machine.
-        for (int i = 0; i < 1200 && !(window = ::FindWindowW(L"VantrelSetup", nullptr)); ++i) ::Sleep(50);
+        // The window is read once it is shown: its controls made and its free-space line filled.
+        window = testing::awaitWindow(L"VantrelSetup");
         ASSERT_NE(window, nullptr) << "the wizard window did not appear";
-        for (int i = 0; i < 1200 && !::IsWindowVisible(window); ++i) ::Sleep(50);
-        ASSERT_TRUE(::IsWindowVisible(window)) << "the wizard window was not shown";
+        ASSERT_TRUE(testing::awaitShown(window)) << "the wizard window was not shown";
     }
     void TearDown() override {
         if (window) ::PostMessageW(window, WM_CLOSE, 0, 0);
@@ -80,9 +68,7 @@ TEST_F(WizardWindow, LayoutMatchesTheTableAtTheSystemDpi) {
         EXPECT_EQ(style, want.style | WS_CHILD | visible) << std::hex << style;
         uint32_t exStyle = uint32_t(::GetWindowLongW(child, GWL_EXSTYLE));
         EXPECT_EQ(bool(exStyle & WS_EX_CLIENTEDGE), want.field == layout::Field::Edit);
-        RECT r;
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+        const RECT r = testing::placeInClient(window, child);
         EXPECT_EQ(r.left, px(want.x));
         EXPECT_EQ(r.top, px(want.y));
         EXPECT_EQ(r.right - r.left, px(want.cx));
