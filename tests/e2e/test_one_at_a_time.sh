@@ -26,7 +26,7 @@ PY
 }
 
 quiet_uninstall() { # FOLDER: as QuietUninstallString runs it; returns when the starter returns
-  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
 }
 
 no_marker() { ! reg_value RaceMarker; }
@@ -35,7 +35,9 @@ nothing_yet() { [ ! -e "$(cpath "$1")" ] && [ ! -e "$2" ]; }
 hold_the_lock() { # starts hold_lock.exe; sets holder (its host pid) and winpid (its Windows pid)
   ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_lock.exe' "$operation_lock" 300 </dev/null >"$work/lock.out" 2>&1 ) &
   holder=$!
-  wait_until 20 grep -q held "$work/lock.out"
+  # A helper starts in seconds, or in a minute beside a CPU load on every core;
+  # without its Windows pid the test could never free the lock.
+  check "the helper holds the lock" wait_until 120 grep -q held "$work/lock.out"
   winpid=$(awk '/^held/ { print $2 }' "$work/lock.out" | tr -d '\r')
 }
 
@@ -109,7 +111,8 @@ test_one_at_a_time_the_quiet_uninstall_returns_only_once_its_removal_is_done() {
   check "the removal waits for the other holder" [ -f "$(cpath "$folder")/Vantrel.exe" ]
   "$WINE" taskkill /F /PID "$winpid" </dev/null >/dev/null 2>&1
   wait "$holder" 2>/dev/null
-  check "the starter returns once the holder is gone" wait_until 30 test -f "$work/starter.status"
+  check "the starter returns once the holder is gone" wait_until 120 test -f "$work/starter.status"
+  check "with status 0" [ "$(cat "$work/starter.status" 2>/dev/null)" = 0 ]
   setup /S --dir "$folder"
   check "the install right after it exits 0" [ "$status" = 0 ]
   check "the removal had finished before the install wrote its entry" no_marker

@@ -21,7 +21,9 @@ PY
 take_lock() { # starts hold_lock.exe; sets holder (host pid) and winpid (Windows pid)
   ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_lock.exe' "$removal_lock" 300 </dev/null >"$work/lock.out" 2>&1 ) &
   holder=$!
-  wait_until 20 grep -q held "$work/lock.out"
+  # A helper starts in seconds, or in a minute beside a CPU load on every core;
+  # without its Windows pid the test could never free the lock.
+  check "the helper holds the lock" wait_until 120 grep -q held "$work/lock.out"
   winpid=$(awk '/^held/ { print $2 }' "$work/lock.out" | tr -d '\r')
 }
 free_lock() {

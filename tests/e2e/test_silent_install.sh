@@ -143,7 +143,7 @@ test_silent_install_over_a_held_file_fails_after_ten_paced_attempts() {
   local out=$work/hold.out holder new started ended
   ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Held\Vantrel\README.md' 120 </dev/null >"$out" 2>&1 ) &
   holder=$!
-  wait_until 20 grep -q held "$out"
+  check "the file is held" wait_until 120 grep -q held "$out"
   new=$(cpath 'C:\Held\Vantrel\README.md.new')
   rm -f "$work/held.status"
   ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' /S --dir 'C:\Held\Vantrel' \

@@ -67,7 +67,7 @@ test_wizard_failed_install_gives_the_page_back_with_focus_on_install() {
   local held=$work/hold.out holder id page
   ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Vantrel\README.md' 120 </dev/null >"$held" 2>&1 ) &
   holder=$!
-  wait_until 20 grep -q held "$held"
+  check "the file is held" wait_until 120 grep -q held "$held"
   start_wizard
   id=$(wait_window 'Обновление Vantrel') || { check "the wizard opens in update mode" false; kill "$holder"; return; }
   sleep 0.5
