@@ -147,14 +147,14 @@ class Matrix:
         out = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True).stdout
         return [w for w in out.split() if w not in self.ignore]
 
-    def press(self, title, key, seconds=60):
+    def press(self, title, key, seconds=120):
         found = []
         if not wait_until(seconds, lambda: found.extend(self.windows(title)) or found):
             return False
         time.sleep(0.3)
         subprocess.run(["xdotool", "windowfocus", found[-1]], capture_output=True)
         subprocess.run(["xdotool", "key", "--window", found[-1], key], capture_output=True)
-        return wait_until(10, lambda: found[-1] not in self.windows(title))
+        return wait_until(30, lambda: found[-1] not in self.windows(title))
 
     def box_text(self, title):
         out = subprocess.run([WINE, "C:\\helpers\\window_probe.exe", title], cwd=self.c, stdin=subprocess.DEVNULL,

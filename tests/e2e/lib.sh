@@ -110,8 +110,13 @@ eval "$(python3 "$(dirname "${BASH_SOURCE[0]}")/../../tools/wizard_ids.py")"
 # Windows under Xvfb: wait for a window by its exact title, then press keys in it.
 # Only a shown window counts: the wizard and the removal's window are shown once
 # they are whole, and a key sent to a window still being built is lost.
+# How long a program's window may take to appear: a second or two on a quiet
+# machine, a minute beside two other test commands (an uninstaller's first
+# question once took more than 30 s there). Waits for a window that must come
+# use it; the limit is for a hang, not a measure.
+window_limit=${E2E_WINDOW_SECONDS:-120}
 wait_window() { # TITLE [SECONDS]: prints the window id
-  local deadline=$((SECONDS + ${2:-30})) id
+  local deadline=$((SECONDS + ${2:-$window_limit})) id
   while [ $SECONDS -lt $deadline ]; do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vxF -e "${IGNORE_WINDOWS:-none}" | tail -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
@@ -135,7 +140,7 @@ answer() { # TITLE KEY: waits for the box, presses the key, waits for it to clos
   sleep 0.3
   focus_window "$id"
   xdotool key --window "$id" "$2"
-  window_gone "$id" 10
+  window_gone "$id" 30
 }
 
 key_exists() {

@@ -100,7 +100,7 @@ run_group() {
   source "$here/lib.sh"
   wine_keep_desktop "$build/app/Vantrel.exe"
   # The stand-in application's own window is titled "Vantrel" like the message boxes.
-  IGNORE_WINDOWS=$(wait_window Vantrel 60)
+  IGNORE_WINDOWS=$(wait_window Vantrel)
   cp "$build/VantrelSetup.exe" "$WINEPREFIX/drive_c/VantrelSetup.exe"
   source "$file"
   local name p0 f0 t0 others

@@ -113,11 +113,11 @@ test_waiting_uninstallers_survive_updates() {
   install_older_release "$folder"
   with_user_files "$folder"
   ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
-  first=$(wait_window 'Удаление Vantrel' 30)
+  first=$(wait_window 'Удаление Vantrel')
   setup /S --dir "$folder"
   check "the first update over a waiting uninstaller ends 0 ($err)" [ "$status" = 0 ]
   ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
-  second=$(another_window 'Удаление Vantrel' 30 "$first")
+  second=$(another_window 'Удаление Vantrel' "$window_limit" "$first")
   local code
   (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>"$work/large.err")
   code=$?
@@ -129,7 +129,7 @@ test_waiting_uninstallers_survive_updates() {
   # The later one first: its box lies on top of the earlier one's.
   for id in "$second" "$first"; do
     check "the question is answered" press "$id" y
-    data=$(another_window 'Удаление Vantrel' 30 "$first" "$second")
+    data=$(another_window 'Удаление Vantrel' "$window_limit" "$first" "$second")
     check "the data question is answered" press "$data" n
     another_window 'Vantrel' 240 "${IGNORE_WINDOWS:-none}" >/dev/null
     sleep 0.5
@@ -168,7 +168,7 @@ test_a_link_at_the_set_aside_name_is_never_touched() {
   with_user_files "$folder"
   ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
   local question
-  question=$(wait_window 'Удаление Vantrel' 30)
+  question=$(wait_window 'Удаление Vantrel')
   check "the uninstaller waits at its question" [ -n "$question" ]
   ln -s "$doc" "$root/uninstall.exe.old"
   setup /S --dir "$folder"
@@ -179,7 +179,7 @@ test_a_link_at_the_set_aside_name_is_never_touched() {
   check "the new uninstall.exe is in place" cmp "$WINEPREFIX/drive_c/VantrelSetup.exe" "$root/uninstall.exe"
   check "the question is answered" press "$question" y
   local data
-  data=$(another_window 'Удаление Vantrel' 30 "$question")
+  data=$(another_window 'Удаление Vantrel' "$window_limit" "$question")
   check "the data question is answered" press "$data" n
   another_window 'Vantrel' 240 "${IGNORE_WINDOWS:-none}" >/dev/null
   sleep 0.5

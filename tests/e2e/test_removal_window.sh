@@ -54,7 +54,7 @@ test_removal_window_shows_the_removal_to_its_end() {
   ( cd "$WINEPREFIX/drive_c" && timeout 900 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered Yes: the data goes too" answer 'Удаление Vantrel' y
-  id=$(wait_window "$removal_title" 20) || { check "the removal's window appears" false; free_lock; return; }
+  id=$(wait_window "$removal_title") || { check "the removal's window appears" false; free_lock; return; }
   check "it says it waits for the other operation" wait_until 10 removal_says 'Ожидаю завершения другой установки или удаления…'
   keys "$id" alt+F4 Escape
   sleep 0.5
@@ -127,7 +127,7 @@ test_removal_window_taskkill_without_force_leaves_it_open() {
   ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered No: the data stays" answer 'Удаление Vantrel' n
-  id=$(wait_window "$removal_title" 20) || { check "the removal's window appears" false; free_lock; return; }
+  id=$(wait_window "$removal_title") || { check "the removal's window appears" false; free_lock; return; }
   image=$(basename "$(temp_copies | head -n 1)")
   check "the copy's image is known" [ -n "$image" ]
   "$WINE" taskkill /IM "$image" </dev/null >"$work/taskkill.out" 2>&1

@@ -63,7 +63,7 @@ test_uninstall_during_update_by_mode() {
     else
       ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1
         echo $? > "$work/starter.status" ) &
-      wait_window 'Удаление Vantrel' 30 >/dev/null
+      wait_window 'Удаление Vantrel' >/dev/null
       # Whether its copy then still waits for the lock depends on how fast
       # the questions go; either way uninstall.exe runs while the update
       # must replace it, and the copy was made from the earlier release.

@@ -93,7 +93,7 @@ test_wizard_asks_before_closing_the_running_application() {
   before=$(log_lines)
   ( cd "$(cpath 'C:\Vantrel')" && setsid "$WINE" 'C:\Vantrel\Vantrel.exe' </dev/null >/dev/null 2>&1 & )
   wait_until 20 [ "$(log_lines)" -gt "$before" ]
-  app=$(wait_window Vantrel 10)
+  app=$(wait_window Vantrel)
   local IGNORE_WINDOWS="$IGNORE_WINDOWS"$'\n'"$app"   # the application's window shares the boxes' title
   start_wizard
   id=$(wait_window 'Обновление Vantrel') || { check "the wizard opens in update mode" false; return; }
