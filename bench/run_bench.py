@@ -109,6 +109,24 @@ def left_behind(out, after, started, stuck):
     return "; ".join(parts)
 
 
+def sampled(proc, removal, every=0.02):
+    """The processes whose memory a sampled run counts: the program and, for
+    an uninstall, the copies it starts, looked for every `every` seconds
+    while the program runs. A starter that waits for its copy ends only once
+    the removal is done, so the copies found after its exit are found too
+    late (or not at all) to sample the removal itself."""
+    watch = PrefixWatch(os.environ.get("WINEPREFIX", ""))
+    copies, looked = set(), [0.0]
+
+    def pids():
+        now = time.monotonic()
+        if removal and now - looked[0] >= every:
+            copies.update(watch.find(removal.mark))
+            looked[0] = now
+        return [proc.pid, *copies]
+    return pids
+
+
 def timed(cmd, out=None, before=None, sample=False, inputs=(), removal=None, limit=PHASE_LIMIT):
     """Runs cmd once and times it from its start to its exit or, for an
     uninstall (removal), until the removal is complete: the uninstaller
@@ -130,7 +148,7 @@ def timed(cmd, out=None, before=None, sample=False, inputs=(), removal=None, lim
     with tempfile.TemporaryFile() as err:
         begin = time.perf_counter()
         proc = start(cmd, err)
-        sampler = PeakSampler(lambda: [proc.pid, *copies]) if sample else None
+        sampler = PeakSampler(sampled(proc, removal)) if sample else None
         if sampler:
             sampler.start()
         if not exited(proc, limit):

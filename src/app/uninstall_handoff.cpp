@@ -126,9 +126,8 @@ Status removeUnderLock(Platform& os, std::span<const uint8_t> payload, uint32_t 
     const Starter where = starterIn(os, starter, dir);
     // Decided only now that the lock is held: an install this copy waited for
     // may have put another release in place than the one it was copied from.
-    const std::vector<RelativeName> own = archiveFiles(payload);
-    const std::vector<RelativeName> shipped = filesToRemove(os, own, dir);
-    RemovalResult result = removeInstallation(os, {shipped, dir, keep, where, &own}, progress);
+    const std::vector<RelativeName> shipped = filesToRemove(os, payload, dir);
+    RemovalResult result = removeInstallation(os, {shipped, dir, keep, where, payload}, progress);
     removal.err = result.error;
     if (!removal.err) removal.left = std::move(result.left);
     // Whatever setup copy stays without an error is the starter's, which goes below.

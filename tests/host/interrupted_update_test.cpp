@@ -74,7 +74,7 @@ TEST(InterruptedUpdate, EveryRoadAfterwardsEndsComplete) {
         {"the uninstall, data kept",
          [](FakeMachine& m) {
              std::string own = testing::zipOf(kR1.files);  // the removal's copy was made from release 1
-             return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)), m.folder(kDir), true);
+             return uninstall(m.os, filesToRemove(m.os, testing::bytesOf(own), m.folder(kDir)), m.folder(kDir), true);
          },
          {{"config\\settings.env", "PORT=1"}}},
     };
@@ -126,7 +126,7 @@ TEST(InterruptedUpdate, AFileThatStaysKeepsTheListNamingIt) {
         (lies ? m.fs.node(held)->deleteLies : m.fs.node(held)->locked) = true;
         auto removal = [&] {
             std::string own = testing::zipOf(kR1.files);
-            return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+            return uninstall(m.os, filesToRemove(m.os, testing::bytesOf(own), m.folder(kDir)),
                              m.folder(kDir), true);
         };
         Status err = removal();

@@ -168,7 +168,7 @@ TEST(Update, ADroppedFileThatStaysKeepsItsReleasesList) {
         {"the uninstall", false,
          [](FakeMachine& m) {
              std::string own = zip(kV2.files);
-             return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+             return uninstall(m.os, filesToRemove(m.os, testing::bytesOf(own), m.folder(kDir)),
                               m.folder(kDir), true);
          }},
         {"the same update again", false, [](FakeMachine& m) { return runSetup(m, kV2); }},

@@ -290,7 +290,7 @@ TEST(StaleTemporaries, EveryTemporaryOfAListedReleaseGoesWithIt) {
             }
             if (road.thenUninstall) {
                 std::string own = testing::zipOf(last->files);
-                Status err = uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+                Status err = uninstall(m.os, filesToRemove(m.os, testing::bytesOf(own), m.folder(kDir)),
                                        m.folder(kDir), false);
                 EXPECT_FALSE(err) << err->text;
                 const std::vector<std::string> onlyTheLink = {"C:\\V\\big", link};
@@ -312,7 +312,7 @@ TEST(StaleTemporaries, EveryTemporaryOfAListedReleaseGoesWithIt) {
         m.fs.node(lefts[1].temporary)->locked = true;
         std::string own = testing::zipOf(v11.files);
         auto removal = [&] {
-            return uninstall(m.os, filesToRemove(m.os, archiveFiles(testing::bytesOf(own)), m.folder(kDir)),
+            return uninstall(m.os, filesToRemove(m.os, testing::bytesOf(own), m.folder(kDir)),
                              m.folder(kDir), false);
         };
         Status err = removal();

@@ -33,6 +33,9 @@ copy = subprocess.Popen([sys.executable, "-c", sys.argv[2], "C:\\\\users\\\\me\\
 open(sys.argv[1], "w").write(str(copy.pid))
 """ % MARK
 NEVER_ENDS = "import time; time.sleep(600)"
+# The same starter as the quiet uninstall now is: it waits for its copy and
+# ends only once the removal is done.
+WAITING_STARTER = STARTER + "copy.wait()\n"
 
 
 def make_files(folder, names):
@@ -90,6 +93,25 @@ class PhaseThatDoesNotEnd(unittest.TestCase):
                         copy = int(f.read())
                     self.assertIn(f"{copy} ", run.failure)
                     self.assertFalse(alive(copy))
+
+
+class SampledUninstall(unittest.TestCase):
+    """The memory of an uninstall is its copy's, which holds the removal:
+    sampled while the starter still waits for it, not only after."""
+
+    def test_the_copy_is_sampled_while_its_starter_waits(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.environ["WINEPREFIX"] = os.path.join(root, "prefix")
+            out = os.path.join(root, "out")
+            make_files(out, ["uninstall.exe", "lib/a.dat"])
+            # 64 MiB touched for half a second, then the removal and the end.
+            copy = ("import os, time; held = bytearray(64 << 20); time.sleep(0.5); "
+                    f"os.remove({os.path.join(out, 'uninstall.exe')!r}); os.remove({os.path.join(out, 'lib', 'a.dat')!r})")
+            cmd = [sys.executable, "-c", WAITING_STARTER, os.path.join(root, "copy.pid"), copy]
+            run, _ = timed(cmd, out, run_bench.snapshot(out), sample=True, removal=Removal(MARK, Layout(root, out, "C:\\out")),
+                           limit=30)
+        self.assertTrue(run.ok, run.failure)
+        self.assertGreater(run.peak, 64 << 10, "the copy's 64 MiB, in KiB")
 
 
 class RoundsGoOn(unittest.TestCase):

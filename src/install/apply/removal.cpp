@@ -85,28 +85,37 @@ public:
 
     RemovalResult run() {
         stopRunning(os_, dir_);
+        const std::vector<std::string> files = takeOwnedPaths();
+        RemovalResult result;
+        if (!failed_.empty()) result.error = makeError("не удалось удалить: " + namesForReport(std::move(failed_)));
+        result.left = stayedForReport(files);
+        return result;
+    }
+
+private:
+    bool startsHere() const { return request_.starter == Starter::InInstallation; }
+
+    // All that the owned paths are held for (a path and a name per file of
+    // the release): taking them, the sweeps, uninstall.exe. They are freed
+    // on return, before the report's look reads another list. Returns the
+    // files the last walk met.
+    std::vector<std::string> takeOwnedPaths() {
         const std::vector<OwnedPath> owned =
             ownedEntries(request_.shipped, dir_, request_.keepData, setupCopiesIn(os_.fs, dir_));
         progress_.planned(os_.fs, dir_, owned);
         for (const OwnedPath& path : std::span(owned).first(owned.size() - 1)) take(path);
         settleHeldCopies();
         if (!swept_) sweepTemporaries();
-        const std::vector<std::string> files = sweepEmptyFolders(os_.fs, dir_, request_.keepData, progress_);
+        std::vector<std::string> files = sweepEmptyFolders(os_.fs, dir_, request_.keepData, progress_);
         nameWhatStayed(programFilesAmong(os_.fs, dir_, files, {request_.shipped}));
         // uninstall.exe, the last of them, is what the registration starts: it
         // goes only once nothing else of the installation is left, right before
         // the registration, so that running the uninstall again finishes the job
         // wherever this one stops.
-        const bool uninstallerGone = !programFileStayed_ && left_.empty() && removeUninstaller(owned.back());
+        uninstallerGone_ = !programFileStayed_ && left_.empty() && removeUninstaller(owned.back());
         progress_.removed(owned.back().path);
-        RemovalResult result;
-        if (!failed_.empty()) result.error = makeError("не удалось удалить: " + namesForReport(std::move(failed_)));
-        result.left = stayedForReport(files, uninstallerGone);
-        return result;
+        return files;
     }
-
-private:
-    bool startsHere() const { return request_.starter == Starter::InInstallation; }
 
     void take(const OwnedPath& owned) {
         const auto& [path, tree, name] = owned;
@@ -196,11 +205,10 @@ private:
     // The program files of every release the caller named that the last walk
     // met, less uninstall.exe when it went after that walk (one look at it:
     // a delete may report success over a file that stays).
-    std::vector<std::string> stayedForReport(const std::vector<std::string>& files, bool uninstallerGone) {
-        std::vector<std::vector<RelativeName>> releases{request_.shipped};
-        if (request_.alsoReported) releases.push_back(*request_.alsoReported);
-        std::vector<std::string> left = programFilesAmong(os_.fs, dir_, files, releases);
-        if (uninstallerGone && !os_.fs.stat(dir_.inside(product::kUninstallerName)))
+    std::vector<std::string> stayedForReport(const std::vector<std::string>& files) {
+        const std::vector<RelativeName> alsoReported = archiveFiles(request_.alsoReported);
+        std::vector<std::string> left = programFilesAmong(os_.fs, dir_, files, {request_.shipped, alsoReported});
+        if (uninstallerGone_ && !os_.fs.stat(dir_.inside(product::kUninstallerName)))
             std::erase_if(left, [](const std::string& rel) { return setupCopyKind(rel) == SetupCopy::Installed; });
         return left;
     }
@@ -215,6 +223,7 @@ private:
     std::vector<std::string> left_;  // program files the last walk met, as the error names them
     bool programFileStayed_ = false;  // the user's data that stays is no reason to keep the installation
     bool swept_ = false;
+    bool uninstallerGone_ = false;  // uninstall.exe went after the last walk met it
 };
 
 }  // namespace

@@ -22,14 +22,16 @@ namespace vantrel {
 enum class Starter { Elsewhere, InInstallation };
 // What a removal is asked to do: the releases' file list (see filesToRemove)
 // in dir, the user's data kept or not, and where its starter runs from.
-// alsoReported: another release (the removal's own) whose files are named
-// among what stayed too.
+// alsoReported: the payload of another release (the removal's own) whose
+// files are named among what stayed too; its list is read only for that last
+// look, once the removal's paths are freed, so that no two lists of a large
+// release are held beside them.
 struct RemovalRequest {
     const std::vector<RelativeName>& shipped;
     const InstallFolder& dir;
     bool keepData = false;
     Starter starter = Starter::Elsewhere;
-    const std::vector<RelativeName>* alsoReported = nullptr;
+    std::span<const uint8_t> alsoReported = {};
 };
 // How it went: the error names what stayed against the removal's will; left
 // is every program file its last walk met that is still there (programFilesAmong),

@@ -10,14 +10,41 @@
 
 namespace vantrel {
 
+namespace {
+
+// Which names of the removal's list are temporaries to take: keyed at the
+// first NAME.new the walk meets. A removal's folders hold none as a rule,
+// and the 20,000 keys of a large release would be held beside the removal's
+// own paths for nothing.
+class ShippedTemporaries {
+public:
+    explicit ShippedTemporaries(const std::vector<RelativeName>& shipped) : shipped_(shipped) {}
+    bool isTemporary(const std::string& key) {
+        if (!endsInWritingSuffix(key)) return false;
+        if (!keyed_) keyShipped();
+        return isTemporaryOf(key, temporaries_, shippedWriting_);
+    }
+
+private:
+    void keyShipped() {
+        keyed_ = true;
+        for (const RelativeName& name : shipped_) {
+            if (isUserOwned(name)) continue;
+            const std::string key = name.key();
+            (endsInWritingSuffix(key) ? shippedWriting_ : temporaries_).insert(key);
+        }
+    }
+
+    const std::vector<RelativeName>& shipped_;
+    bool keyed_ = false;
+    NameKeys temporaries_, shippedWriting_;  // the names whose NAME.new and NAME.N.new go; shipped NAME.new
+};
+
+}  // namespace
+
 std::vector<std::string> removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir,
                                                 const std::vector<RelativeName>& shipped) {
-    NameKeys temporaries, shippedWriting;  // the names whose NAME.new and NAME.N.new go; shipped NAME.new
-    for (const RelativeName& name : shipped) {
-        if (isUserOwned(name)) continue;
-        const std::string key = name.key();
-        (endsInWritingSuffix(key) ? shippedWriting : temporaries).insert(key);
-    }
+    ShippedTemporaries temporaries(shipped);
     std::vector<std::string> standing;
     auto stands = [&](const std::string& rel, const FileInfo& info) {
         if (isPlainFile(info)) standing.push_back(rel);
@@ -31,8 +58,7 @@ std::vector<std::string> removeStaleTemporaries(FileSystem& fs, const InstallFol
             return WalkStep::PassOver;
         }
         if (isRealFolder(info)) return WalkStep::Next;
-        const bool gone = isTemporaryOf(fileNameKey(rel), temporaries, shippedWriting) &&
-                          removeOwnTemporary(fs, dir.inside(rel));
+        const bool gone = temporaries.isTemporary(fileNameKey(rel)) && removeOwnTemporary(fs, dir.inside(rel));
         if (!gone) stands(rel, info);
         return WalkStep::Next;
     });

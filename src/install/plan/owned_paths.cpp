@@ -1,7 +1,8 @@
 #include "install/plan/owned_paths.h"
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <utility>
 
 #include "install/rules/product.h"
 #include "install/rules/setup_copies.h"
@@ -9,23 +10,56 @@
 namespace vantrel {
 namespace {
 
+// Each path once, the first time it was added: two names of one file (A.txt
+// and a.txt) are one path. The repeats are found once all are in, by a
+// sorted list of the keys' hashes, rather than by a set of the keys as they
+// come: for a release of 20,000 files that set held as many strings again
+// as the paths themselves, all through the collection.
 class OwnedPathCollector {
 public:
-    explicit OwnedPathCollector(const InstallFolder& dir) : dir_(dir) {}
-    void add(const RelativeName& name, bool tree) {
-        if (!seen_.insert(name.key()).second) return;
-        paths_.push_back({dir_.inside(name), tree, name});
-    }
+    OwnedPathCollector(const InstallFolder& dir, size_t expected) : dir_(dir) { paths_.reserve(expected); }
+    void add(const RelativeName& name, bool tree) { paths_.push_back({dir_.inside(name), tree, name}); }
     // The product's own paths: "data/" is a tree.
     void add(std::string_view productPath) {
         const bool tree = productPath.back() == '/';
         add(*RelativeName::of(productPath), tree);
     }
-    std::vector<OwnedPath> take() { return std::move(paths_); }
+    std::vector<OwnedPath> take() {
+        const std::vector<bool> repeats = repeatedKeys();
+        size_t kept = 0;
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            if (repeats[i]) continue;
+            if (kept != i) paths_[kept] = std::move(paths_[i]);
+            ++kept;
+        }
+        paths_.erase(paths_.begin() + ptrdiff_t(kept), paths_.end());
+        return std::move(paths_);
+    }
 
 private:
+    // For each path, whether an earlier one has its key. Paths whose hashes
+    // differ have different keys; only those of one hash are compared.
+    std::vector<bool> repeatedKeys() const {
+        std::vector<std::pair<size_t, size_t>> byHash;  // a key's hash, the path's place
+        byHash.reserve(paths_.size());
+        for (size_t i = 0; i < paths_.size(); ++i) byHash.emplace_back(std::hash<std::string>{}(paths_[i].name.key()), i);
+        std::sort(byHash.begin(), byHash.end());  // one hash's paths in the order they were added
+        std::vector<bool> repeats(paths_.size());
+        size_t end = 0;
+        for (size_t first = 0; first < byHash.size(); first = end) {
+            end = first + 1;
+            while (end < byHash.size() && byHash[end].first == byHash[first].first) ++end;
+            // One hash, nearly always one path; else each is compared with those added before it.
+            for (size_t j = first + 1; j < end; ++j) {
+                const size_t later = byHash[j].second;
+                for (size_t k = first; k < j && !repeats[later]; ++k)
+                    repeats[later] = !repeats[byHash[k].second] && paths_[byHash[k].second].name.sameAs(paths_[later].name);
+            }
+        }
+        return repeats;
+    }
+
     const InstallFolder& dir_;
-    std::set<std::string> seen_;
     std::vector<OwnedPath> paths_;
 };
 
@@ -33,7 +67,8 @@ private:
 
 std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, const InstallFolder& dir, bool keepData,
                                     const std::vector<std::string>& setupCopies) {
-    OwnedPathCollector collector(dir);
+    const size_t fixedNames = std::size(product::kUpdaterFiles) + std::size(product::kUserOwned) + 1;
+    OwnedPathCollector collector(dir, shipped.size() + fixedNames + setupCopies.size());
     for (const RelativeName& name : shipped)
         if (!keepData || !isUserOwned(name)) collector.add(name, false);
     for (const char* name : product::kUpdaterFiles) collector.add(name);

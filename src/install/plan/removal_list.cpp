@@ -17,6 +17,34 @@ bool isFileItself(FileSystem& fs, const InstallFolder& dir, const std::string& r
     return info && !info->isLink;
 }
 
+// The keys by which the lists could name one of files: its own, and for a
+// temporary (NAME.new, NAME.N.new) those of the names it could be written for.
+NameKeys keysThatCouldName(const std::vector<std::string>& files) {
+    NameKeys keys;
+    for (const std::string& rel : files) {
+        std::string key = fileNameKey(rel);
+        for (std::string_view of : possibleOwners(key))
+            if (!of.empty()) keys.emplace(of);
+        keys.insert(std::move(key));
+    }
+    return keys;
+}
+
+// Which of wanted the installation's fixed names or the releases' lists
+// name. Looked up from the few files a removal leaves rather than from the
+// lists, whose 20,000 keys would all be held at once.
+NameKeys namedAmong(const NameKeys& wanted, std::initializer_list<ReleaseList> releases) {
+    NameKeys named;
+    if (wanted.empty()) return named;
+    auto take = [&](std::string key) {
+        if (wanted.count(key)) named.insert(std::move(key));
+    };
+    for (const char* name : product::kUpdaterFiles) take(fileNameKey(name));
+    for (const std::vector<RelativeName>& release : releases)
+        for (const RelativeName& name : release) take(name.key());
+    return named;
+}
+
 }  // namespace
 
 std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload) {
@@ -24,9 +52,9 @@ std::vector<RelativeName> archiveFiles(std::span<const uint8_t> payload) {
     return archive ? payloadFiles(*archive) : std::vector<RelativeName>{};
 }
 
-std::vector<RelativeName> filesToRemove(Platform& os, const std::vector<RelativeName>& ownFiles, const InstallFolder& dir) {
+std::vector<RelativeName> filesToRemove(Platform& os, std::span<const uint8_t> ownPayload, const InstallFolder& dir) {
     if (auto listed = listedFiles(os, dir)) return std::move(*listed);
-    return ownFiles;
+    return archiveFiles(ownPayload);
 }
 
 bool isLookedAtName(const std::string& rel, bool keepData) {
@@ -39,11 +67,8 @@ bool isLookedAt(const std::string& rel, const FileInfo& info, bool keepData) {
 }
 
 std::vector<std::string> programFilesAmong(FileSystem& fs, const InstallFolder& dir, const std::vector<std::string>& files,
-                                           const std::vector<std::vector<RelativeName>>& releases) {
-    NameKeys named;
-    for (const char* name : product::kUpdaterFiles) named.insert(fileNameKey(name));
-    for (const auto& release : releases)
-        for (const RelativeName& name : release) named.insert(name.key());
+                                           std::initializer_list<ReleaseList> releases) {
+    const NameKeys named = namedAmong(keysThatCouldName(files), releases);
     std::vector<std::string> left;
     for (const std::string& rel : files) {
         const std::string key = fileNameKey(rel);

@@ -55,6 +55,7 @@ std::vector<std::optional<RelativeName>> entryNames(const ZipArchive& archive) {
 
 std::vector<RelativeName> payloadFiles(const ZipArchive& archive) {
     std::vector<RelativeName> files;
+    files.reserve(archive.entries().size());  // a list of 20,000 names is not grown by doubling
     for (const ZipEntry& entry : archive.entries()) {
         if (entry.isFolder()) continue;
         if (auto name = RelativeName::of(entry.storedName)) files.push_back(std::move(*name));

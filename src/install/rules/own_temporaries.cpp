@@ -7,11 +7,15 @@ namespace vantrel {
 
 std::string writingKeyOf(std::string_view key) { return std::string(key) + toUpperAscii(kWritingSuffix); }
 
-std::string_view temporaryOwner(std::string_view key, const NameKeys& names) {
+std::array<std::string_view, 2> possibleOwners(std::string_view key) {
     if (!endsInWritingSuffix(key)) return {};
-    if (std::string_view of = withoutWritingSuffix(key); names.count(std::string(of))) return of;
-    std::string_view numbered = withoutNumberedWritingSuffix(key);
-    return !numbered.empty() && names.count(std::string(numbered)) ? numbered : std::string_view{};
+    return {withoutWritingSuffix(key), withoutNumberedWritingSuffix(key)};
+}
+
+std::string_view temporaryOwner(std::string_view key, const NameKeys& names) {
+    for (std::string_view of : possibleOwners(key))
+        if (!of.empty() && names.count(std::string(of))) return of;
+    return {};
 }
 
 bool isTemporaryOf(const std::string& key, const NameKeys& names, const NameKeys& shipped) {

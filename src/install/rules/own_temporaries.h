@@ -5,6 +5,7 @@
 // file) and for the look at what a removal left. Only the temporary of a name
 // of the installation's is its own, never one of the user's paths, and never
 // a name a payload ships itself.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,12 @@ using NameKeys = std::unordered_set<std::string>;
 
 // The key of NAME.new for the key of NAME.
 std::string writingKeyOf(std::string_view key);
-// The key in names that key is a writing temporary of (NAME of NAME.new, or
-// of NAME.N.new where NAME.new was taken), empty when it is none's.
+// The keys of the names key could be a writing temporary of, the first
+// looked up first: NAME of NAME.new, NAME of NAME.N.new where NAME.new was
+// taken. Empty views where there is none (no NAME.new at all: both).
+std::array<std::string_view, 2> possibleOwners(std::string_view key);
+// The key in names that key is a writing temporary of (the first of
+// possibleOwners there), empty when it is none's.
 std::string_view temporaryOwner(std::string_view key, const NameKeys& names);
 // Whether key is a temporary of one of names that no name of shipped is itself.
 bool isTemporaryOf(const std::string& key, const NameKeys& names, const NameKeys& shipped);
