@@ -69,3 +69,11 @@ namespace __gnu_cxx {
 // GUI program does not have.
 void __verbose_terminate_handler() { fatal(); }
 }  // namespace __gnu_cxx
+
+// MinGW's start-up code installs the C library's default math error handler,
+// which prints a message with fprintf to the standard error. The setup does
+// no floating-point work that reaches it, and its standard error carries the
+// one line of a failure to a script, which no other text may join. Keeping
+// the default handling without the message keeps that printing out.
+struct _exception;
+extern "C" int _matherr(struct _exception*) { return 0; }
