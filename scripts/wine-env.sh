@@ -104,7 +104,7 @@ wine_jobs() {
 # wine_slots_start DIR N BUILD_DIR: N prefixes, each with its own display, home
 # and desktop keeper and BUILD_DIR as its drive B:, booted side by side, for
 # ctest's workers: DIR/slot-K.env (the variables of slot K, for
-# tests/windows/wine_slot.sh) and DIR/resources.json (ctest's resource spec).
+# tests/windows/wine_slot.sh) and DIR/resources.json (the slots, in ctest's resource file format).
 wine_slots_start() {
   local dir=$1 n=$2 build=$3 k ids= pids=()
   for k in $(seq 0 $((n - 1))); do

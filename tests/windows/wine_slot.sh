@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows tests' emulator: wine64 in the prefix of the worker ctest gave
-# the test. scripts/test runs ctest -j with a resource spec of Wine prefixes
+# the test. scripts/test runs ctest -j with a resource file of Wine prefixes
 # ("wine", one slot each); ctest hands each test one of them in
 # CTEST_RESOURCE_GROUP_0_WINE ("id:N,slots:1"), and no two tests running at
 # once hold the same one, since the tests share state through a prefix (the
