@@ -24,7 +24,6 @@ namespace {
 
 constexpr size_t kNamedFailures = 5;
 
-
 uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
     uint64_t total = 0;
     walkTree(fs, folder, [&](const std::string&, const FileInfo& info) {
@@ -33,10 +32,6 @@ uint64_t treeBytes(FileSystem& fs, const std::string& folder) {
     });
     return total;
 }
-
-}  // namespace
-
-namespace {
 
 // Whether two spellings name one folder: decided by what the folders are
 // (the same folder through another drive letter, a share or a mount point is
