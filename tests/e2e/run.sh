@@ -32,6 +32,10 @@ fi
 jobs=${E2E_JOBS:-$(( $(nproc) / 2 ))}
 [ "$jobs" -ge 1 ] 2>/dev/null || jobs=1
 costs=${E2E_COSTS:-$build/e2e-costs.txt}
+# Seconds per file as measured on the build machine, for a build folder that
+# has measured nothing yet (a fresh clone), so that its longest groups start
+# first there too; the build folder's own measures win.
+first_costs=$here/group_costs.txt
 
 run=$(mktemp -d /tmp/vantrel-e2e.XXXXXX)
 declare -A group_pid=()
@@ -153,7 +157,7 @@ report_group() { # FILE GROUP_DIR SECONDS
 # A file's tests that E2E_FILTER keeps; a file with none gets no group.
 selected() { grep -oE '^test_[A-Za-z0-9_]+' "$1" | grep -qE -- "${E2E_FILTER:-.}"; }
 last_cost() { # seconds; a file never measured counts as the longest
-  if [ -f "$costs" ]; then awk -v f="${1##*/}" '$2 == f { s = $1 } END { print s ? s : 100000 }' "$costs"; else echo 100000; fi
+  cat "$first_costs" "$costs" 2>/dev/null | awk -v f="${1##*/}" '$2 == f { s = $1 } END { print s ? s : 100000 }'
 }
 
 together=() alone=()
