@@ -18,6 +18,7 @@ set(host_test_sources
   removal_progress_test.cpp
   removal_test.cpp
   removal_walks_test.cpp
+  update_walks_test.cpp
   running_uninstaller_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp

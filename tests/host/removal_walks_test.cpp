@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "counting_file_system.h"
 #include "fake_platform.h"
 #include "install/apply/removal.h"
 #include "install/rules/product.h"
@@ -9,36 +10,8 @@
 namespace vantrel {
 namespace {
 
+using testing::CountingFileSystem;
 using testing::FakeMachine;
-
-// The fake's file system, counting the listings of each folder (by key).
-class CountingFileSystem : public FileSystem {
-public:
-    explicit CountingFileSystem(testing::FakeFileSystem& fs) : fs_(fs) {}
-    std::map<std::string, int> listings;
-
-    Result<std::vector<FolderEntry>> list(const std::string& folder) override {
-        ++listings[testing::FakeFileSystem::key(folder)];
-        return fs_.list(folder);
-    }
-    std::optional<FileInfo> stat(const std::string& p) override { return fs_.stat(p); }
-    Status makeFolders(const std::string& p) override { return fs_.makeFolders(p); }
-    Result<std::unique_ptr<OutputFile>> create(const std::string& p) override { return fs_.create(p); }
-    Result<std::unique_ptr<OutputFile>> createNew(const std::string& p) override { return fs_.createNew(p); }
-    Result<std::unique_ptr<InputFile>> openRead(const std::string& p) override { return fs_.openRead(p); }
-    Status removeOne(const std::string& p) override { return fs_.removeOne(p); }
-    Status removeFile(const std::string& p) override { return fs_.removeFile(p); }
-    Status renameFile(const std::string& a, const std::string& b) override { return fs_.renameFile(a, b); }
-    Status replaceFile(const std::string& a, const std::string& b) override { return fs_.replaceFile(a, b); }
-    Status setReadOnly(const std::string& p, bool r) override { return fs_.setReadOnly(p, r); }
-    std::optional<std::string> longName(const std::string& p) override { return fs_.longName(p); }
-    std::optional<FileIdentity> identity(const std::string& p) override { return fs_.identity(p); }
-    using FileSystem::removeAll;
-    Status removeAll(const std::string& p, TreeRemovalWatcher* w) override { return fs_.removeAll(p, w); }
-
-private:
-    testing::FakeFileSystem& fs_;
-};
 
 // A meter that shows nothing: with it the removal counts what its trees hold, as the window's does.
 struct UnseenMeter : RemovalMeter {

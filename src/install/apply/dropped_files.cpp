@@ -1,5 +1,6 @@
 #include "install/apply/dropped_files.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "core/text.h"
@@ -13,12 +14,33 @@
 namespace vantrel {
 namespace {
 
+// The keys of the folders the release's files lie in, and of their parents.
+std::unordered_set<std::string> foldersOf(const std::vector<RelativeName>& files) {
+    std::unordered_set<std::string> folders;
+    std::string_view lastFolder;  // the file before's: its folders are in already
+    for (const RelativeName& name : files) {
+        const std::string& text = name.text();
+        const size_t last = text.rfind('\\');
+        if (last == std::string::npos) continue;
+        const std::string_view folder = std::string_view(text).substr(0, last);
+        if (folder == lastFolder) continue;
+        lastFolder = folder;
+        for (size_t at = text.find('\\'); at != std::string::npos && at <= last; at = text.find('\\', at + 1))
+            folders.insert(fileNameKey(text.substr(0, at)));
+    }
+    return folders;
+}
+
 // Removes the folders between dir and path (dir excluded) that are empty,
-// from the bottom up; stops at the first one that holds anything.
-void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const std::string& path) {
+// from the bottom up; stops at the first one that holds anything, and at the
+// first one the release needs, which its files will fill again.
+void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const RelativeName& name,
+                        const std::unordered_set<std::string>& needed) {
     const std::string& root = dir.clean();
-    for (std::string up = winpath::parent(path); up.size() > root.size(); up = winpath::parent(up)) {
-        if (!isRealFolder(fs, up) || fs.removeOne(up)) return;
+    std::string rel = name.text();
+    for (std::string up = winpath::parent(dir.inside(name)); up.size() > root.size(); up = winpath::parent(up)) {
+        rel = rel.substr(0, std::min(rel.rfind('\\'), rel.size()));
+        if (needed.count(fileNameKey(rel)) || !isRealFolder(fs, up) || fs.removeOne(up)) return;
     }
 }
 
@@ -29,7 +51,7 @@ bool stillAFile(FileSystem& fs, const std::string& path) { return isPlainFile(fs
 
 std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir,
                                              const std::vector<RelativeName>& previous,
-                                             const std::vector<RelativeName>& current) {
+                                             const std::vector<RelativeName>& current, const FolderListings& listed) {
     std::unordered_set<std::string> kept;
     for (const RelativeName& name : current) kept.insert(name.key());
     kept.insert(fileNameKey(product::kUninstallerName));  // replaced after the extraction, never dropped
@@ -40,7 +62,9 @@ std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& 
             dropped.push_back(name);
     // A partial NAME.new or NAME.N.new an interrupted run left goes with its
     // file: once the release is gone, no list would name it.
-    if (!dropped.empty()) removeTemporariesOf(os.fs, dir, dropped, kept);
+    if (dropped.empty()) return {};
+    removeTemporariesOf(os.fs, dir, dropped, kept, listed);
+    const std::unordered_set<std::string> needed = foldersOf(current);
     std::vector<RelativeName> stayed;
     for (const RelativeName& name : dropped) {
         std::string path = dir.inside(name);
@@ -55,7 +79,7 @@ std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& 
             stayed.push_back(name);
             continue;
         }
-        removeEmptyParents(os.fs, dir, path);
+        removeEmptyParents(os.fs, dir, name, needed);
     }
     return stayed;
 }

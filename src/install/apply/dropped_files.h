@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/zip_reader.h"
+#include "install/rules/folder_walk.h"
 #include "install/rules/install_folder.h"
 #include "install/rules/names.h"
 #include "os/platform.h"
@@ -18,8 +19,10 @@ namespace vantrel {
 // user-owned path or a short alias of one, nothing behind a link, never a
 // folder; then every folder this leaves empty. Best effort: what cannot be
 // removed (held open) stays, and is returned, so that the lists naming it
-// stay with it.
-std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir, const std::vector<RelativeName>& previous,
-                        const std::vector<RelativeName>& current);
+// stay with it. listed: folders' listings taken since the last write, by the
+// shape check (shape_changes.h), which the look for temporaries takes as they are.
+std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir,
+                                             const std::vector<RelativeName>& previous,
+                                             const std::vector<RelativeName>& current, const FolderListings& listed);
 
 }  // namespace vantrel

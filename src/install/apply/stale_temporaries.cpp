@@ -66,7 +66,7 @@ std::vector<std::string> removeStaleTemporaries(FileSystem& fs, const InstallFol
 }
 
 void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& names,
-                         const NameKeys& shipped) {
+                         const NameKeys& shipped, const FolderListings& listed) {
     // By folder, so that each is listed once.
     std::map<std::string, NameKeys> byFolder;
     for (const RelativeName& name : names)
@@ -75,7 +75,13 @@ void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::ve
             byFolder[last == std::string::npos ? "" : name.text().substr(0, last)].insert(name.key());
         }
     for (const auto& [rel, temporaries] : byFolder) {
-        auto entries = fs.list(dir.inside(rel));
+        const std::vector<FolderEntry>* entries = nullptr;
+        Result<std::vector<FolderEntry>> fresh = std::vector<FolderEntry>{};
+        if (auto known = listed.find(fileNameKey(rel)); known != listed.end()) {
+            entries = &known->second;
+        } else if ((fresh = fs.list(dir.inside(rel)))) {
+            entries = &*fresh;
+        }
         if (!entries) continue;
         for (const FolderEntry& e : *entries) {
             if (!isPlainFile(e.info)) continue;

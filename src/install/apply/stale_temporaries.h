@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "install/rules/folder_walk.h"
 #include "install/rules/install_folder.h"
 #include "install/rules/names.h"
 #include "install/rules/own_temporaries.h"
@@ -22,11 +23,12 @@ namespace vantrel {
 std::vector<std::string> removeStaleTemporaries(FileSystem& fs, const InstallFolder& dir,
                                                 const std::vector<RelativeName>& shipped);
 
-// After an update removed the files names (those its release drops): their
-// NAME.new and NAME.N.new go too, each of their folders listed once. No name
-// of shipped (keys of the running release's names) is taken, and names behind
-// a link are the caller's to leave out.
+// As an update removes the files names (those its release drops): their
+// NAME.new and NAME.N.new go too, each of their folders looked at once, in
+// listed when it holds the folder's listing already, else listed now. No
+// name of shipped (keys of the running release's names) is taken, and names
+// behind a link are the caller's to leave out.
 void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::vector<RelativeName>& names,
-                         const NameKeys& shipped);
+                         const NameKeys& shipped, const FolderListings& listed);
 
 }  // namespace vantrel

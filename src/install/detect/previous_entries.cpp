@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/zip_reader.h"
 #include "install/detect/release_lists.h"
 #include "install/rules/setup_copies.h"
 
@@ -18,15 +17,11 @@ bool sameEntry(const PreviousEntry& a, const PreviousEntry& b) {
 PreviousEntries PreviousEntries::read(Platform& os, const InstallFolder& dir) {
     PreviousEntries all;
     for (const std::string& copy : setupCopiesIn(os.fs, dir)) {
-        const std::string path = dir.inside(copy);
-        // Only the copies whose lists the update takes: the same test.
-        if (!setupPayloadFiles(os, path)) continue;
-        auto image = os.images.open(path);
-        if (!image) continue;
-        auto archive = ZipArchive::open((*image)->resource(kResourceRcData, "PAYLOAD"));
-        if (!archive) continue;
-        const auto& entries = archive->entries();
-        const std::vector<std::optional<RelativeName>> names = entryNames(*archive);
+        // The copies whose lists the update takes, and only they.
+        auto payload = SetupPayload::open(os, dir.inside(copy));
+        if (!payload) continue;
+        const auto& entries = payload->entries();
+        const auto& names = payload->names();
         all.slots_.reserve(all.slots_.size() + entries.size());
         for (size_t i = 0; i < entries.size(); ++i) {
             if (!names[i] || entries[i].isFolder()) continue;

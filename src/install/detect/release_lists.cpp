@@ -18,16 +18,28 @@ bool isThisProductsSetup(ProgramImage& image) {
 
 }  // namespace
 
-std::optional<std::vector<RelativeName>> setupPayloadFiles(Platform& os, const std::string& path) {
+std::optional<SetupPayload> SetupPayload::open(Platform& os, const std::string& path) {
     auto image = os.images.open(path);
     if (!image || !isThisProductsSetup(**image)) return std::nullopt;
     auto archive = ZipArchive::open((*image)->resource(kResourceRcData, "PAYLOAD"));
     if (!archive) return std::nullopt;
-    std::vector<RelativeName> files = payloadFiles(*archive);
+    SetupPayload payload(std::move(*image), std::move(*archive));
     // What makes an installation at all; a payload without it is not one of ours.
-    for (const RelativeName& name : files)
-        if (sameFileName(name.text(), product::kMainExe)) return files;
+    for (size_t i = 0; i < payload.names_.size(); ++i)
+        if (payload.names_[i] && !payload.entries()[i].isFolder() &&
+            sameFileName(payload.names_[i]->text(), product::kMainExe))
+            return payload;
     return std::nullopt;
+}
+
+std::optional<std::vector<RelativeName>> setupPayloadFiles(Platform& os, const std::string& path) {
+    auto payload = SetupPayload::open(os, path);
+    if (!payload) return std::nullopt;
+    std::vector<RelativeName> files;
+    files.reserve(payload->entries().size());  // a list of 20,000 names is not grown by doubling
+    for (size_t i = 0; i < payload->entries().size(); ++i)
+        if (payload->names()[i] && !payload->entries()[i].isFolder()) files.push_back(std::move(*payload->names()[i]));
+    return files;
 }
 
 std::optional<std::vector<RelativeName>> listedFiles(Platform& os, const InstallFolder& dir) {

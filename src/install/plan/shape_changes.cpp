@@ -21,11 +21,17 @@ struct Expected {
 Expected expectedShape(const std::vector<RelativeName>& current) {
     Expected e;
     e.folders.emplace("", "");
+    std::string_view lastFolder;  // the name before's: its folders are in already
     for (const RelativeName& name : current) {
         // A user's path is written only where nothing stands: whatever stands
         // there stays, so it never has to change its shape.
         if (!isUserOwned(name)) e.files.insert(name.key());
         const std::string& text = name.text();
+        const size_t last = text.rfind('\\');
+        const std::string_view folderOf =
+            last == std::string::npos ? std::string_view() : std::string_view(text).substr(0, last);
+        if (!folderOf.empty() && folderOf == lastFolder) continue;
+        lastFolder = folderOf;
         for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) {
             std::string folder = text.substr(0, at);
             e.impliedFolders.insert(fileNameKey(folder));
@@ -96,6 +102,8 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
         for (const RelativeName& name : *previous)
             if (!expected.files.count(name.key()) && !isUsersFile(os.fs, dir, name)) goes.insert(name.key());
     ShapeCheck check(os, dir, goes);
+    std::set<std::string> droppedFilesFolders;  // keys
+    for (const std::string& key : goes) droppedFilesFolders.insert(parentOf(key));
     // Each folder the release needs is listed once, parents first; a folder
     // its parent does not hold as a folder is not asked about (a fresh
     // install lists one folder, or none).
@@ -123,6 +131,7 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
                 return plan;
             }
         }
+        if (droppedFilesFolders.count(key)) plan.droppedFilesFolders.emplace(key, std::move(*entries));
     }
     return plan;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "install/rules/folder_walk.h"
 #include "install/rules/install_folder.h"
 #include "install/rules/names.h"
 #include "os/platform.h"
@@ -23,6 +24,10 @@ struct ShapeChanges {
     // Folders (relative) that become files: once the previous release's
     // files in them are gone, whatever empty folders remain go too.
     std::vector<std::string> foldersBecomingFiles;
+    // The listings of the folders that hold a file the update removes (one
+    // the previous release shipped and this one does not), kept for the look
+    // for those files' temporaries: nothing is written in between.
+    FolderListings droppedFilesFolders;
 };
 
 // The shape changes between the installation in dir and the release about to

@@ -66,11 +66,20 @@ std::vector<RelativeName> payloadFiles(const ZipArchive& archive) {
 std::optional<EntryClash> entryClash(const std::vector<std::pair<std::string, bool>>& entries) {
     // By key: the stored name that made the path a file, or a folder.
     std::unordered_map<std::string, const std::string*> files, folders;
+    // The folder of the entry before, whose folders were all checked and
+    // recorded then; since, only that entry's own name joined them, which is
+    // longer than each of them. An archive lists a folder's files together,
+    // so most entries check their name alone.
+    std::string checkedFolder;
     for (const auto& [stored, isFolder] : entries) {
         auto name = RelativeName::of(stored);
         if (!name) continue;  // never written
         const std::string& text = name->text();
-        for (size_t at = text.find('\\');; at = text.find('\\', at + 1)) {
+        const size_t last = text.rfind('\\');
+        const bool folderChecked = last != std::string::npos && !checkedFolder.empty() &&
+                                   std::string_view(text).substr(0, last) == checkedFolder;
+        checkedFolder = last == std::string::npos ? std::string() : text.substr(0, last);
+        for (size_t at = folderChecked ? std::string::npos : text.find('\\');; at = text.find('\\', at + 1)) {
             const bool whole = at == std::string::npos;
             const std::string key = fileNameKey(whole ? text : text.substr(0, at));
             if (whole && !isFolder) {
