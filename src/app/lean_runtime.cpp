@@ -28,7 +28,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-// The nothrow forms return null as they should (std::stable_sort asks for its
+// The nothrow forms return null as they should (std::stable_sort would ask for its
 // buffer this way); the library's would call the forms above inside a catch,
 // which brings the exception runtime back. The over-aligned forms are left
 // out: nothing here needs them, and the link without pthread would name them.

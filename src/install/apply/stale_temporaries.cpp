@@ -75,13 +75,9 @@ void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::ve
             byFolder[last == std::string::npos ? "" : name.text().substr(0, last)].insert(name.key());
         }
     for (const auto& [rel, temporaries] : byFolder) {
-        const std::vector<FolderEntry>* entries = nullptr;
+        const std::vector<FolderEntry>* entries = listingOf(listed, fileNameKey(rel));
         Result<std::vector<FolderEntry>> fresh = std::vector<FolderEntry>{};
-        if (auto known = listed.find(fileNameKey(rel)); known != listed.end()) {
-            entries = &known->second;
-        } else if ((fresh = fs.list(dir.inside(rel)))) {
-            entries = &*fresh;
-        }
+        if (!entries && (fresh = fs.list(dir.inside(rel)))) entries = &*fresh;
         if (!entries) continue;
         for (const FolderEntry& e : *entries) {
             if (!isPlainFile(e.info)) continue;

@@ -35,7 +35,8 @@ PreviousEntries PreviousEntries::read(Platform& os, const InstallFolder& dir) {
         }
     }
     auto byKey = [&all](const Slot& a, const Slot& b) { return all.keyOf(a) < all.keyOf(b); };
-    std::stable_sort(all.slots_.begin(), all.slots_.end(), byKey);
+    // Which of a name's slots comes first does not matter: they either agree or leave the name without an entry.
+    std::sort(all.slots_.begin(), all.slots_.end(), byKey);
     // One slot per key; copies that disagree leave the name without an entry.
     size_t kept = 0;
     for (size_t i = 0; i < all.slots_.size(); ++i) {

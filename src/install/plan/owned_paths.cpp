@@ -88,7 +88,26 @@ std::vector<OwnedPath> ownedEntries(const std::vector<RelativeName>& shipped, co
         auto copy = setupCopyKind(p.name.text());
         return !copy ? 0 : *copy == SetupCopy::Installed ? 3 : 2;
     };
-    std::stable_sort(owned.begin(), owned.end(), [&](const OwnedPath& a, const OwnedPath& b) { return rank(a) < rank(b); });
+    // Nearly every path has rank 0: the few others are set apart, in the
+    // order they were added, and put back after the rest, rank by rank.
+    std::vector<std::pair<size_t, size_t>> apart;  // a path's place, its rank
+    for (size_t i = 0; i < owned.size(); ++i)
+        if (const size_t r = size_t(rank(owned[i])); r != 0) apart.emplace_back(i, r);
+    std::vector<OwnedPath> last;
+    for (size_t r = 1; r <= 3; ++r)
+        for (const auto& [i, pathRank] : apart)
+            if (pathRank == r) last.push_back(std::move(owned[i]));
+    size_t kept = 0, next = 0;
+    for (size_t i = 0; i < owned.size(); ++i) {
+        if (next < apart.size() && apart[next].first == i) {
+            ++next;
+            continue;
+        }
+        if (kept != i) owned[kept] = std::move(owned[i]);
+        ++kept;
+    }
+    owned.erase(owned.begin() + ptrdiff_t(kept), owned.end());
+    for (OwnedPath& p : last) owned.push_back(std::move(p));
     return owned;
 }
 

@@ -131,7 +131,7 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
                 return plan;
             }
         }
-        if (droppedFilesFolders.count(key)) plan.droppedFilesFolders.emplace(key, std::move(*entries));
+        if (droppedFilesFolders.count(key)) plan.droppedFilesFolders.push_back({key, std::move(*entries)});
     }
     return plan;
 }
