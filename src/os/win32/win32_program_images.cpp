@@ -36,7 +36,6 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<ProgramImage>> Win32ProgramImages::open(const std::string& path) {
-    // The extended-length form only where the ordinary one cannot reach.
     // The extended-length form, as every file call inside the installation takes.
     std::wstring w = wide(winpath::extendedLengthPath(path));
     Module module(::LoadLibraryExW(w.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
