@@ -53,12 +53,33 @@ cpath() {
   printf '%s' "$WINEPREFIX/drive_c$p"
 }
 
+# Wine itself now and then fails to start a program given by its Windows
+# path or name (its start.exe prints "ShellExecuteEx failed: Internal error."
+# and ends 1; seen about once in a few hundred starts with prefixes busy side
+# by side). The program never ran, so such a start is made again.
+wine_could_not_start() { grep -qs 'ShellExecuteEx failed' "$@"; }
+
 # setup ARGS...: runs C:\VantrelSetup.exe; sets status and err (the stderr text).
 setup() {
-  local errfile=$work/stderr.txt
-  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' "$@" </dev/null >/dev/null 2>"$errfile")
-  status=$?
+  local errfile=$work/stderr.txt outfile=$work/stdout.txt try
+  for try in 1 2 3; do
+    (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' "$@" </dev/null >"$outfile" 2>"$errfile")
+    status=$?
+    wine_could_not_start "$outfile" "$errfile" || break
+    echo "  Wine could not start the setup (start $try): $(cat "$outfile" "$errfile" | tr '\r\n' '  ')" >&2
+  done
   err=$(cat "$errfile")
+}
+
+# windows_output COMMAND...: what a Windows program prints (cmd, reg), made
+# again where Wine could not start it.
+windows_output() {
+  local out=$work/windows-output.txt try
+  for try in 1 2 3; do
+    "$WINE" "$@" </dev/null >"$out" 2>/dev/null
+    wine_could_not_start "$out" || break
+  done
+  tr -d '\r' <"$out"
 }
 
 reg_value() { # NAME: the value's line from reg query

@@ -3,6 +3,7 @@
 install_with_user_data() { # FOLDER
   reset_install "$1"
   setup /S --dir "$1"
+  check "the install ends 0 (status $status: $err)" [ "$status" = 0 ]
   local root
   root=$(cpath "$1")
   printf 'VANTREL_PORT=9999\n' > "$root/config/settings.env"
@@ -98,7 +99,7 @@ test_uninstall_with_nothing_installed_drops_a_stale_entry() {
 test_uninstall_a_killed_starters_partial_copy_goes_with_the_next_start() {
   local temp
   # The user's temporary folder as Windows programs get it (made on first use).
-  temp=$(cpath "$("$WINE" cmd /c 'echo %TEMP%' </dev/null 2>/dev/null | tr -d '\r')")
+  temp=$(cpath "$(windows_output cmd /c 'echo %TEMP%')")
   mkdir -p "$temp"
   head -c 100000 "$build/VantrelSetup.exe" > "$temp/Vantrel-uninstall-999991.exe.new"
   head -c 100000 "$build/VantrelSetup.exe" > "$temp/Vantrel-uninstall-999992.exe.1.new"
