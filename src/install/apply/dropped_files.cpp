@@ -14,28 +14,11 @@
 namespace vantrel {
 namespace {
 
-// The keys of the folders the release's files lie in, and of their parents.
-std::unordered_set<std::string> foldersOf(const std::vector<RelativeName>& files) {
-    std::unordered_set<std::string> folders;
-    std::string_view lastFolder;  // the file before's: its folders are in already
-    for (const RelativeName& name : files) {
-        const std::string& text = name.text();
-        const size_t last = text.rfind('\\');
-        if (last == std::string::npos) continue;
-        const std::string_view folder = std::string_view(text).substr(0, last);
-        if (folder == lastFolder) continue;
-        lastFolder = folder;
-        for (size_t at = text.find('\\'); at != std::string::npos && at <= last; at = text.find('\\', at + 1))
-            folders.insert(fileNameKey(text.substr(0, at)));
-    }
-    return folders;
-}
-
 // Removes the folders between dir and path (dir excluded) that are empty,
 // from the bottom up; stops at the first one that holds anything, and at the
 // first one the release needs, which its files will fill again.
 void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const RelativeName& name,
-                        const std::unordered_set<std::string>& needed) {
+                        const std::set<std::string>& needed) {
     const std::string& root = dir.clean();
     std::string rel = name.text();
     for (std::string up = winpath::parent(dir.inside(name)); up.size() > root.size(); up = winpath::parent(up)) {
@@ -51,7 +34,7 @@ bool stillAFile(FileSystem& fs, const std::string& path) { return isPlainFile(fs
 
 std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir,
                                              const std::vector<RelativeName>& previous,
-                                             const std::vector<RelativeName>& current, const FolderListings& listed) {
+                                             const std::vector<RelativeName>& current, const ShapeChanges& shapes) {
     std::unordered_set<std::string> kept;
     for (const RelativeName& name : current) kept.insert(name.key());
     kept.insert(fileNameKey(product::kUninstallerName));  // replaced after the extraction, never dropped
@@ -63,8 +46,7 @@ std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& 
     // A partial NAME.new or NAME.N.new an interrupted run left goes with its
     // file: once the release is gone, no list would name it.
     if (dropped.empty()) return {};
-    removeTemporariesOf(os.fs, dir, dropped, kept, listed);
-    const std::unordered_set<std::string> needed = foldersOf(current);
+    removeTemporariesOf(os.fs, dir, dropped, kept, shapes.droppedFilesFolders);
     std::vector<RelativeName> stayed;
     for (const RelativeName& name : dropped) {
         std::string path = dir.inside(name);
@@ -79,7 +61,7 @@ std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& 
             stayed.push_back(name);
             continue;
         }
-        removeEmptyParents(os.fs, dir, name, needed);
+        removeEmptyParents(os.fs, dir, name, shapes.releaseFolders);
     }
     return stayed;
 }

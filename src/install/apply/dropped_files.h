@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/zip_reader.h"
-#include "install/rules/folder_walk.h"
+#include "install/plan/shape_changes.h"
 #include "install/rules/install_folder.h"
 #include "install/rules/names.h"
 #include "os/platform.h"
@@ -19,10 +19,11 @@ namespace vantrel {
 // user-owned path or a short alias of one, nothing behind a link, never a
 // folder; then every folder this leaves empty. Best effort: what cannot be
 // removed (held open) stays, and is returned, so that the lists naming it
-// stay with it. listed: folders' listings taken since the last write, by the
-// shape check (shape_changes.h), which the look for temporaries takes as they are.
+// stay with it. shapes: the shape check made just before (shape_changes.h),
+// whose listings the look for temporaries takes as they are (nothing was
+// written since) and whose release folders are never tried for removal.
 std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& dir,
                                              const std::vector<RelativeName>& previous,
-                                             const std::vector<RelativeName>& current, const FolderListings& listed);
+                                             const std::vector<RelativeName>& current, const ShapeChanges& shapes);
 
 }  // namespace vantrel

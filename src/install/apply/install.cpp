@@ -41,7 +41,7 @@ Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& a
     const auto previous = listedFiles(os, dir);
     ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
     if (shapes.obstacle) return shapes.obstacle;
-    if (previous) stayed = removeDroppedFiles(os, dir, *previous, files, shapes.droppedFilesFolders);
+    if (previous) stayed = removeDroppedFiles(os, dir, *previous, files, shapes);
     for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
     return std::nullopt;
 }

@@ -94,7 +94,7 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
                               const std::optional<std::vector<RelativeName>>& previous,
                               const std::vector<RelativeName>& current) {
     ShapeChanges plan;
-    const Expected expected = expectedShape(current);
+    Expected expected = expectedShape(current);
     // What the update removes before the extraction: the previous release's
     // files this one does not ship, the user's excepted.
     std::set<std::string> goes;
@@ -133,6 +133,7 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
         }
         if (droppedFilesFolders.count(key)) plan.droppedFilesFolders.push_back({key, std::move(*entries)});
     }
+    plan.releaseFolders = std::move(expected.impliedFolders);
     return plan;
 }
 

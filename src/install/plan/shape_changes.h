@@ -7,6 +7,7 @@
 // written, so the installation stays the previous release, whole, and the
 // failure names what to move away.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct ShapeChanges {
     // the previous release shipped and this one does not), kept for the look
     // for those files' temporaries: nothing is written in between.
     FolderListings droppedFilesFolders;
+    // The keys of the folders the release's files lie in, and of their
+    // parents: a dropped file's folder among them is filled again, not removed.
+    std::set<std::string> releaseFolders;
 };
 
 // The shape changes between the installation in dir and the release about to
