@@ -38,6 +38,9 @@ import time
 import zipfile
 
 WINE = "/usr/lib/wine/wine64"
+# The calls that wait for a program's end go through wine_run, which makes a
+# start Wine itself refused again; the ones killed by pid start wine directly.
+WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine_run")
 KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel"
 FOLDER = "C:\\Matrix\\Vantrel"
 USER_FILES = {
@@ -108,7 +111,7 @@ class Matrix:
 
     # --- running things -------------------------------------------------
     def wine(self, *args, timeout=300):
-        p = subprocess.run([WINE, *args], cwd=self.c, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+        p = subprocess.run([WINE_RUN, *args], cwd=self.c, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
         return p.returncode, p.stderr.decode(errors="replace").strip()
 
     def start(self, which, folder=FOLDER):
@@ -116,15 +119,13 @@ class Matrix:
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
     def install(self, which, folder=FOLDER):
-        proc = self.start(which, folder)
-        _, err = proc.communicate(timeout=300)
-        return proc.returncode, err.decode(errors="replace").strip()
+        return self.wine(f"C:\\setup-{which}.exe", "/S", "--dir", folder)
 
     def reg(self, name):
         code, _ = self.wine("reg", "query", KEY, timeout=60)
         if code != 0:
             return None
-        out = subprocess.run([WINE, "reg", "query", KEY, "/v", name], cwd=self.c, stdin=subprocess.DEVNULL,
+        out = subprocess.run([WINE_RUN, "reg", "query", KEY, "/v", name], cwd=self.c, stdin=subprocess.DEVNULL,
                              capture_output=True, text=True, timeout=60).stdout
         m = re.search(rf"^\s+{name}\s+REG_\w+\s+(.*?)\r?$", out, re.M)
         return m.group(1) if m else ""
@@ -157,7 +158,7 @@ class Matrix:
         return wait_until(30, lambda: found[-1] not in self.windows(title))
 
     def box_text(self, title):
-        out = subprocess.run([WINE, "C:\\helpers\\window_probe.exe", title], cwd=self.c, stdin=subprocess.DEVNULL,
+        out = subprocess.run([WINE_RUN, "C:\\helpers\\window_probe.exe", title], cwd=self.c, stdin=subprocess.DEVNULL,
                              capture_output=True, text=True, timeout=60).stdout
         return out.replace("\r", "")
 

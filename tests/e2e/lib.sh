@@ -28,6 +28,8 @@ run_test() {
   current_test=$1
   echo "e2e: $1" >&2
   "$1"
+  # Starts Wine itself refused and that were made again, in the test's output.
+  if [ -s "$WINE_RUN_NOTES" ]; then sed 's/^/  /' "$WINE_RUN_NOTES" >&2; rm -f "$WINE_RUN_NOTES"; fi
 }
 
 summary() {
@@ -53,37 +55,45 @@ cpath() {
   printf '%s' "$WINEPREFIX/drive_c$p"
 }
 
-# Wine itself now and then fails to start a program given by its Windows
-# path or name (its start.exe prints "ShellExecuteEx failed: Internal error."
-# and ends 1; seen about once in a few hundred starts with prefixes busy side
-# by side). The program never ran, so such a start is made again.
+# Wine itself now and then cannot start a program given by its Windows path
+# or name (see tests/e2e/wine_run): the tests' calls that wait for a program to
+# end go through "$WINE_RUN", which makes such a start again; a program whose
+# output is watched while it runs is started by start_helper.
+WINE_RUN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine_run
+export WINE WINE_RUN_NOTES=$work/wine-run-notes.txt
 wine_could_not_start() { grep -qs 'ShellExecuteEx failed' "$@"; }
 
 # setup ARGS...: runs C:\VantrelSetup.exe; sets status and err (the stderr text).
 setup() {
-  local errfile=$work/stderr.txt outfile=$work/stdout.txt try
-  for try in 1 2 3; do
-    (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' "$@" </dev/null >"$outfile" 2>"$errfile")
-    status=$?
-    wine_could_not_start "$outfile" "$errfile" || break
-    echo "  Wine could not start the setup (start $try): $(cat "$outfile" "$errfile" | tr '\r\n' '  ')" >&2
-  done
-  err=$(cat "$errfile")
+  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" 'C:\VantrelSetup.exe' "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt")
+  status=$?
+  err=$(cat "$work/stderr.txt")
 }
 
-# windows_output COMMAND...: what a Windows program prints (cmd, reg), made
-# again where Wine could not start it.
-windows_output() {
-  local out=$work/windows-output.txt try
+# windows_output COMMAND...: what a Windows program prints (cmd, reg).
+windows_output() { "$WINE_RUN" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+# start_helper OUT PROGRAM ARGS...: starts a Windows program in the background,
+# its output in OUT, and waits until it says "held" (two minutes: a helper
+# starts in seconds, or in a minute beside a CPU load on every core); sets
+# holder, its host pid: killing it ends the program. A start Wine could not
+# make is made again. The caller checks that the helper holds.
+start_helper() {
+  local out=$1 try
+  shift
   for try in 1 2 3; do
-    "$WINE" "$@" </dev/null >"$out" 2>/dev/null
-    wine_could_not_start "$out" || break
+    ( cd "$WINEPREFIX/drive_c" && exec "$WINE" "$@" </dev/null >"$out" 2>&1 ) &
+    holder=$!
+    wait_until 120 helper_answered "$out" "$holder"
+    wine_could_not_start "$out" || return 0
+    wait "$holder" 2>/dev/null
+    echo "Wine could not start $1 (start $try)" >>"$WINE_RUN_NOTES"
   done
-  tr -d '\r' <"$out"
 }
+helper_answered() { grep -q held "$1" || ! kill -0 "$2" 2>/dev/null; }
 
 reg_value() { # NAME: the value's line from reg query
-  "$WINE" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v "$1" </dev/null 2>/dev/null | tr -d '\r' | grep -E "^\s+$1\s"
+  "$WINE_RUN" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v "$1" </dev/null 2>/dev/null | tr -d '\r' | grep -E "^\s+$1\s"
 }
 
 same_tree() { # EXPECTED_DIR ACTUAL_DIR: every expected file is byte-identical
@@ -98,7 +108,7 @@ wait_for_file() { # PATH [SECONDS]: two minutes by default, for a busy machine
 
 reset_install() { # removes the installation at a Windows path, its key and links
   rm -rf "$(cpath "$1")"
-  "$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1 || true
+  "$WINE_RUN" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1 || true
   find -L "$WINEPREFIX/drive_c/users" -name Vantrel.lnk -delete 2>/dev/null || true
 }
 
@@ -124,7 +134,7 @@ helpers_in_prefix() { mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.
 
 # What a user sees of a window: "ID ENABLED TEXT" per control, then "focus ID"
 # (tests/e2e/helpers/window_probe.c, copied to C:\helpers by the test that needs it).
-window_probe() { "$WINE" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }
+window_probe() { "$WINE_RUN" 'C:\helpers\window_probe.exe' "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 # The wizard's control ids, from its own layout: ID_OK, ID_CANCEL, ID_BROWSE, ID_EDIT, ID_NONE.
 eval "$(python3 "$(dirname "${BASH_SOURCE[0]}")/../../tools/wizard_ids.py")"
 
@@ -165,7 +175,7 @@ answer() { # TITLE KEY: waits for the box, presses the key, waits for it to clos
 }
 
 key_exists() {
-  "$WINE" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' </dev/null >/dev/null 2>&1
+  "$WINE_RUN" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' </dev/null >/dev/null 2>&1
 }
 
 wait_until() { # SECONDS COMMAND...: polls until the command succeeds
@@ -189,7 +199,7 @@ no_key() { ! key_exists; }
 # The wizard, started as a user starts it; its exit status lands in $work/wizard.status.
 start_wizard() {
   rm -f "$work/wizard.status"
-  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' </dev/null >/dev/null 2>&1
+  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" 'C:\VantrelSetup.exe' </dev/null >/dev/null 2>&1
     echo $? > "$work/wizard.status" ) &
 }
 

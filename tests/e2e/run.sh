@@ -126,7 +126,7 @@ run_group() {
   echo done >"$g/status"
 }
 
-passed=0 failed=0 tests=0
+passed=0 failed=0 tests=0 refused_starts=0
 all_failures=()
 declare -A took=()
 
@@ -152,6 +152,9 @@ report_group() { # FILE GROUP_DIR SECONDS
     fi
   done <"$g/results"
   while read -r f; do [ -n "$f" ] && all_failures+=("$f"); done <"$g/failures"
+  local refused
+  refused=$(cat "$g"/test_*.log 2>/dev/null | grep -c 'Wine could not start')
+  refused_starts=$((refused_starts + refused))
 }
 
 # A file's tests that E2E_FILTER keeps; a file with none gets no group.
@@ -213,5 +216,8 @@ done
 } >"$costs.new" 2>/dev/null && mv "$costs.new" "$costs" 2>/dev/null
 
 for f in "${all_failures[@]}"; do echo "failed: $f"; done
+# Starts Wine itself refused (tests/e2e/wine_run), each made again: a figure
+# of the machine's Wine, not a failure.
+[ "$refused_starts" -gt 0 ] && echo "e2e: Wine refused $refused_starts starts at first; each was made again"
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -27,7 +27,7 @@ test_damaged_payloads_fail_clearly() {
     [ -f "$exe" ] || { check "$name: the damaged build exists" false; continue; }
     cp "$exe" "$WINEPREFIX/drive_c/damaged.exe"
     reset_install 'C:\Damaged'
-    (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\damaged.exe' /S --dir 'C:\Damaged' </dev/null >/dev/null 2>"$work/stderr.txt")
+    (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" 'C:\damaged.exe' /S --dir 'C:\Damaged' </dev/null >/dev/null 2>"$work/stderr.txt")
     status=$?
     check "$name: status 1" [ "$status" -eq 1 ]
     check "$name: one line naming the failing step" grep -qE "$pattern" "$work/stderr.txt"

@@ -12,7 +12,7 @@ deploy_install() {
   need_setups large
   cp "$(deploy_large_setup)" "$WINEPREFIX/drive_c/release-large.exe"
   reset_install 'C:\Deploy'
-  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$deploy_folder" </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'C:\release-large.exe' /S --dir "$deploy_folder" </dev/null >/dev/null 2>&1)
   local root
   root=$(cpath "$deploy_folder")
   mkdir -p "$root/config" "$root/data/chats"
@@ -20,16 +20,17 @@ deploy_install() {
   printf 'chat\n' > "$root/data/chats/1.json"
 }
 
-deploy_prefix_runs() { # PATTERN (pgrep's, on the command line, any case): a process of this prefix
+# This prefix's Windows processes whose command line matches PATTERN (pgrep's,
+# any case); the tests' wine_run, which names the program it waits for, is none.
+deploy_pids() {
   local pid
-  for pid in $(pgrep -f -i "$1" 2>/dev/null); do in_this_prefix "$pid" && return 0; done
-  return 1
-}
-deploy_kill() { # PATTERN: ends this prefix's processes whose command line matches
-  local pid
-  for pid in $(pgrep -f -i "$1" 2>/dev/null); do in_this_prefix "$pid" && kill "$pid" 2>/dev/null; done
+  for pid in $(pgrep -f -i "$1" 2>/dev/null); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != wine_run ] && in_this_prefix "$pid" && echo "$pid"
+  done
   return 0
 }
+deploy_prefix_runs() { [ -n "$(deploy_pids "$1")" ]; }
+deploy_kill() { local pid; for pid in $(deploy_pids "$1"); do kill "$pid" 2>/dev/null; done; return 0; }
 
 # Every visible window on this display but the stand-in's, one title a line.
 deploy_windows() {
@@ -60,7 +61,7 @@ deploy_run() {
   local poller=$!
   start=$SECONDS
   # shellcheck disable=SC2086 # the switches split as the command line does
-  (cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE" "$program" $rest </dev/null >/dev/null 2>"$work/deploy.err")
+  (cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE_RUN" "$program" $rest </dev/null >/dev/null 2>"$work/deploy.err")
   status=$?
   returned_ns=$(date +%s%N)
   # The detection a tool runs the moment the command returns.
@@ -111,8 +112,9 @@ test_deployment_quiet_uninstall_with_a_held_file_says_so_and_a_rerun_finishes() 
   deploy_install
   helpers_in_prefix
   local held='C:\Deploy\Vantrel\lib\p007\m00700.py'
-  (cd "$WINEPREFIX/drive_c" && setsid "$WINE" 'C:\helpers\hold_file.exe' "$held" 600 </dev/null >"$work/hold.out" 2>&1 &)
-  check "the file is held" wait_until 30 grep -q held "$work/hold.out"
+  local holder
+  start_helper "$work/hold.out" 'C:\helpers\hold_file.exe' "$held" 600
+  check "the file is held" grep -q held "$work/hold.out"
   deploy_run "$(deploy_quiet_line)"
   check "it ends with status 1 ($status)" [ "$status" -eq 1 ]
   check "one line on standard error names the held file ($err)" \
@@ -135,7 +137,7 @@ test_deployment_quiet_uninstall_with_a_held_file_says_so_and_a_rerun_finishes() 
 test_deployment_quiet_uninstall_with_nothing_installed_is_done_at_once() {
   reset_install 'C:\Deploy'
   # A stale entry: its folder no longer holds the program.
-  "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v InstallLocation /d 'C:\Deploy\Gone' /f </dev/null >/dev/null 2>&1
+  "$WINE_RUN" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v InstallLocation /d 'C:\Deploy\Gone' /f </dev/null >/dev/null 2>&1
   deploy_run '"C:\VantrelSetup.exe" --uninstall --quiet'
   check "it ends with status 0 ($status: $err)" [ "$status" -eq 0 ]
   check "within a few seconds (${seconds} s)" [ "$seconds" -le 20 ]
@@ -151,15 +153,15 @@ test_deployment_quiet_uninstall_without_a_temporary_folder_fails_in_one_line() {
   # Wine gives a process started from here the user's TEMP and TMP from the registry.
   local name type value saved=()
   for name in TEMP TMP; do
-    read -r type value < <("$WINE" reg query 'HKCU\Environment' /v $name </dev/null 2>/dev/null | tr -d '\r' |
+    read -r type value < <("$WINE_RUN" reg query 'HKCU\Environment' /v $name </dev/null 2>/dev/null | tr -d '\r' |
       awk -v n=$name '$1 == n { t = $2; $1 = $2 = ""; sub(/^ +/, ""); print t, $0 }')
     saved+=("$name" "${type:-REG_SZ}" "$value")
-    "$WINE" reg add 'HKCU\Environment' /v $name /d 'C:\notafolder\tmp' /f </dev/null >/dev/null 2>&1
+    "$WINE_RUN" reg add 'HKCU\Environment' /v $name /d 'C:\notafolder\tmp' /f </dev/null >/dev/null 2>&1
   done
   deploy_run "$(deploy_quiet_line)"
   set -- "${saved[@]}"
   while [ $# -ge 3 ]; do
-    "$WINE" reg add 'HKCU\Environment' /v "$1" /t "$2" /d "$3" /f </dev/null >/dev/null 2>&1
+    "$WINE_RUN" reg add 'HKCU\Environment' /v "$1" /t "$2" /d "$3" /f </dev/null >/dev/null 2>&1
     shift 3
   done
   check "it ends with status 1 ($status)" [ "$status" -eq 1 ]
@@ -178,7 +180,7 @@ test_deployment_quiet_uninstall_without_a_temporary_folder_fails_in_one_line() {
 test_deployment_interactive_uninstall_ends_after_the_removal_then_shows_its_box() {
   deploy_install
   rm -f "$work/interactive.status"
-  ( cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE" "$deploy_folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1
+  ( cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE_RUN" "$deploy_folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1
     echo $? >"$work/interactive.status" ) &
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered No" answer 'Удаление Vantrel' n

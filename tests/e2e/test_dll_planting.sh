@@ -11,7 +11,7 @@ planted_overrides() { printf '%s;%s=n,b' "$WINEDLLOVERRIDES" "$(echo $PLANTED | 
 planted_run() { # PROGRAM ARGS...
   local program=$1
   shift
-  (cd "$WINEPREFIX/drive_c/plant" && WINEDLLOVERRIDES=$(planted_overrides) timeout 120 "$WINE" "C:\\plant\\$program" "$@" \
+  (cd "$WINEPREFIX/drive_c/plant" && WINEDLLOVERRIDES=$(planted_overrides) timeout 120 "$WINE_RUN" "C:\\plant\\$program" "$@" \
      </dev/null >/dev/null 2>&1)
 }
 
@@ -33,7 +33,7 @@ test_dll_planting_nothing_planted_is_loaded() {
   check "silent install from the planted folder works" [ -f "$(cpath 'C:\Planted\Vantrel.exe')" ]
   check "silent install loads no planted DLL" no_markers
 
-  (cd "$plant" && WINEDLLOVERRIDES=$(planted_overrides) timeout 120 "$WINE" 'C:\plant\VantrelSetup.exe' </dev/null >/dev/null 2>&1 &)
+  (cd "$plant" && WINEDLLOVERRIDES=$(planted_overrides) timeout 120 "$WINE_RUN" 'C:\plant\VantrelSetup.exe' </dev/null >/dev/null 2>&1 &)
   if id=$(wait_window 'Обновление Vantrel'); then
     sleep 0.5
     xdotool windowfocus "$id" 2>/dev/null

@@ -6,15 +6,15 @@
 traced_setup() { # TRACE ARGS...: C:\VantrelSetup.exe ARGS with Wine's file channel and kernel32 relay into TRACE
   local trace=$1
   shift
-  (cd "$WINEPREFIX/drive_c" && WINEDEBUG=+file,+relay timeout 120 "$WINE" 'C:\VantrelSetup.exe' "$@" \
+  (cd "$WINEPREFIX/drive_c" && WINEDEBUG=+file,+relay timeout 120 "$WINE_RUN" 'C:\VantrelSetup.exe' "$@" \
      </dev/null >/dev/null 2>"$trace")
   status=$?
 }
 
 # The relay is narrowed to kernel32, which the program calls for every file
 # operation; it tells the program's own calls from the system's (see short_paths.py).
-relay_kernel32() { "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d 'kernel32.*' /f </dev/null >/dev/null 2>&1; }
-relay_default() { "$WINE" reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f </dev/null >/dev/null 2>&1; }
+relay_kernel32() { "$WINE_RUN" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d 'kernel32.*' /f </dev/null >/dev/null 2>&1; }
+relay_default() { "$WINE_RUN" reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f </dev/null >/dev/null 2>&1; }
 
 test_file_calls_inside_the_installation_use_the_extended_length_form() {
   local dir='C:\Traced\Vantrel' root

@@ -21,7 +21,7 @@ kept_listing() { # UNIX_ROOT
 }
 
 kept_quiet_uninstall() { # WINDOWS_FOLDER
-  (cd "$WINEPREFIX/drive_c" && "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
 }
 
 test_keeping_the_data_keeps_its_empty_folders() {
@@ -46,7 +46,7 @@ test_keeping_the_data_keeps_its_empty_folders() {
   setup /S --dir "$dir"
   check "installed again over the kept data" [ "$status" = 0 ]
   check "the reinstall left the kept paths alone" [ "$before" = "$(kept_listing "$root")" ]
-  (cd "$WINEPREFIX/drive_c" && "$WINE" "$dir\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 &)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" "$dir\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 &)
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered No (keep the data)" answer 'Удаление Vantrel' n
   check "box 7 reports the kept data" answer 'Vantrel' Return

@@ -3,7 +3,7 @@
 # locale so that the command line reaches it unchanged.
 
 export_key() { # prints the uninstall key as text
-  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 "$WINE" reg export \
+  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 "$WINE_RUN" reg export \
      'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' 'C:\key.reg' /y </dev/null >/dev/null 2>&1)
   iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/key.reg" 2>/dev/null | tr -d '\r'
 }
@@ -17,7 +17,7 @@ test_non_ascii_install_update_and_uninstall() {
   local root
   root=$(cpath "$dir")
   reset_install 'C:\users\Иван Петров'
-  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 timeout 120 "$WINE" 'C:\cyrillic.exe' /S --dir "$dir" </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 timeout 120 "$WINE_RUN" 'C:\cyrillic.exe' /S --dir "$dir" </dev/null >/dev/null 2>&1)
   check "installs into the Cyrillic folder" [ -f "$root/Vantrel.exe" ]
   check "Cyrillic payload names" cmp -s "$build/../contract/payloads/folder/Модели/описание.txt" "$root/Модели/описание.txt"
   local key
@@ -29,11 +29,11 @@ test_non_ascii_install_update_and_uninstall() {
 
   mkdir -p "$root/data/Чаты" && echo 'мой чат' > "$root/data/Чаты/первый.json"
   echo 'VANTREL_PORT=7' > "$root/config/settings.env"
-  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 timeout 120 "$WINE" 'C:\cyrillic.exe' /S --dir "$dir" </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 timeout 120 "$WINE_RUN" 'C:\cyrillic.exe' /S --dir "$dir" </dev/null >/dev/null 2>&1)
   check "update keeps Cyrillic user data" grep -q 'мой чат' "$root/data/Чаты/первый.json"
   check "update keeps settings" grep -q 'PORT=7' "$root/config/settings.env"
 
-  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 "$WINE" 'C:\users\Иван Петров\Программы\uninstall.exe' --uninstall --quiet \
+  (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 "$WINE_RUN" 'C:\users\Иван Петров\Программы\uninstall.exe' --uninstall --quiet \
      </dev/null >/dev/null 2>&1)
   check "quiet uninstall finishes" wait_until 60 gone "$root/uninstall.exe"
   check "the copy ends" wait_until 30 no_copies_running

@@ -26,18 +26,16 @@ PY
 }
 
 quiet_uninstall() { # FOLDER: as QuietUninstallString runs it; returns when the starter returns
-  (cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && timeout 600 "$WINE_RUN" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
 }
 
 no_marker() { ! reg_value RaceMarker; }
 nothing_yet() { [ ! -e "$(cpath "$1")" ] && [ ! -e "$2" ]; }
 
 hold_the_lock() { # starts hold_lock.exe; sets holder (its host pid) and winpid (its Windows pid)
-  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_lock.exe' "$operation_lock" 300 </dev/null >"$work/lock.out" 2>&1 ) &
-  holder=$!
-  # A helper starts in seconds, or in a minute beside a CPU load on every core;
-  # without its Windows pid the test could never free the lock.
-  check "the helper holds the lock" wait_until 120 grep -q held "$work/lock.out"
+  start_helper "$work/lock.out" 'C:\helpers\hold_lock.exe' "$operation_lock" 300
+  # Without its Windows pid the test could never free the lock.
+  check "the helper holds the lock" grep -q held "$work/lock.out"
   winpid=$(awk '/^held/ { print $2 }' "$work/lock.out" | tr -d '\r')
 }
 
@@ -48,7 +46,7 @@ test_one_at_a_time_an_install_right_after_the_quiet_uninstall_waits_for_it() {
   grow_runtime "$folder" 3000
   for run in 1 2 3; do
     # A value only this installation's entry carries: gone after a removal.
-    "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v RaceMarker /d "$run" /f </dev/null >/dev/null 2>&1
+    "$WINE_RUN" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v RaceMarker /d "$run" /f </dev/null >/dev/null 2>&1
     started=$SECONDS
     quiet_uninstall "$folder"
     echo "  run $run: the quiet uninstall returned after $((SECONDS - started)) s" >&2
@@ -67,7 +65,7 @@ test_one_at_a_time_three_silent_installs_into_one_folder() {
   local folder='C:\Three\Vantrel' i pids=()
   reset_install 'C:\Three'
   for i in 1 2 3; do
-    ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' /S --dir "$folder" \
+    ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" 'C:\VantrelSetup.exe' /S --dir "$folder" \
         </dev/null >/dev/null 2>"$work/three-$i.err"; echo $? > "$work/three-$i.status" ) &
     pids+=($!)
   done
@@ -85,7 +83,7 @@ test_one_at_a_time_a_killed_lock_holder_is_taken_over() {
   helpers_in_prefix
   hold_the_lock
   rm -f "$work/killed.status"
-  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' /S --dir "$folder" </dev/null >/dev/null 2>&1
+  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" 'C:\VantrelSetup.exe' /S --dir "$folder" </dev/null >/dev/null 2>&1
     echo $? > "$work/killed.status" ) &
   sleep 3
   check "the install waits while another holds the lock" nothing_yet "$folder" "$work/killed.status"
@@ -102,14 +100,14 @@ test_one_at_a_time_the_quiet_uninstall_returns_only_once_its_removal_is_done() {
   reset_install 'C:\Hand'
   helpers_in_prefix
   setup /S --dir "$folder"
-  "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v RaceMarker /d held /f </dev/null >/dev/null 2>&1
+  "$WINE_RUN" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v RaceMarker /d held /f </dev/null >/dev/null 2>&1
   hold_the_lock
   rm -f "$work/starter.status"
   ( quiet_uninstall "$folder"; echo $? > "$work/starter.status" ) &
   sleep 3
   check "the starter has not returned while its copy waits for the lock" [ ! -e "$work/starter.status" ]
   check "the removal waits for the other holder" [ -f "$(cpath "$folder")/Vantrel.exe" ]
-  "$WINE" taskkill /F /PID "$winpid" </dev/null >/dev/null 2>&1
+  "$WINE_RUN" taskkill /F /PID "$winpid" </dev/null >/dev/null 2>&1
   wait "$holder" 2>/dev/null
   check "the starter returns once the holder is gone" wait_until 120 test -f "$work/starter.status"
   check "with status 0" [ "$(cat "$work/starter.status" 2>/dev/null)" = 0 ]
@@ -209,7 +207,7 @@ test_one_at_a_time_folder_length_limit_in_the_wizard() {
   check "exit status 0" wizard_ended_with_zero
   check "245 characters: complete" complete_install "$ok"
   pid=$(sed -n 's/.*pid \([0-9]*\).*/\1/p' "$(cpath "$ok")/data/logs/launcher.log" | tail -n 1)
-  "$WINE" taskkill /F /PID "$pid" </dev/null >/dev/null 2>&1
+  "$WINE_RUN" taskkill /F /PID "$pid" </dev/null >/dev/null 2>&1
   reset_install 'C:\L'
   reset_install 'C:\LenBase'
 }

@@ -7,7 +7,7 @@ named_setup() { # NAME ARGS...: runs VantrelSetup-NAME.exe; sets status and err
   cp "$build/../contract/VantrelSetup-$1.exe" "$WINEPREFIX/drive_c/named-$1.exe"
   local exe="C:\\named-$1.exe" errfile=$work/stderr.txt
   shift
-  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" "$exe" "$@" </dev/null >/dev/null 2>"$errfile")
+  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" "$exe" "$@" </dev/null >/dev/null 2>"$errfile")
   status=$?
   err=$(cat "$errfile")
 }
@@ -47,7 +47,7 @@ test_one_form_names_the_file_system_keeps_apart_are_different_files() {
   check "only release 2's names are left" \
     [ "$(cd "$root" && ls | sort | tr '\n' ' ')" = "$(printf 'Kelvin.txt\nVantrel.exe\nplugins\ntools\nuninstall.exe\n\xc3\x9f.txt\n' | sort | tr '\n' ' ')" ]
   check "the files hold release 2's bytes" [ "$(cat "$root/Kelvin.txt")" = "latin k" ]
-  "$WINE" 'C:\Names\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1
+  "$WINE_RUN" 'C:\Names\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1
   check "the uninstall leaves nothing of the installation" wait_until 30 gone "$root"
   reset_install 'C:\Names'
 }

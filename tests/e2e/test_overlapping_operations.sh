@@ -13,7 +13,7 @@ newer_exe() { printf '%s' "$build/../contract/VantrelSetup-large.exe"; }
 # default build that follows is an update that replaces uninstall.exe.
 install_older_release() {
   cp "$build/../contract/VantrelSetup-v1.exe" "$WINEPREFIX/drive_c/release-v1.exe"
-  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-v1.exe' /S --dir "$1" </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'C:\release-v1.exe' /S --dir "$1" </dev/null >/dev/null 2>&1)
 }
 
 with_user_files() { # FOLDER
@@ -40,11 +40,11 @@ test_two_quiet_uninstalls_at_once() {
   cp "$(newer_exe)" "$WINEPREFIX/drive_c/release-large.exe"
   for round in 1 2 3; do
     reset_install 'C:\Twice'
-    (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>&1)
+    (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>&1)
     with_user_files "$folder"
     rm -f "$work/quiet-a.status" "$work/quiet-b.status"
     for s in a b; do
-      ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
+      ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
         echo $? > "$work/quiet-$s.status" ) &
     done
     check "round $round: both return" wait_until 240 test -f "$work/quiet-a.status" -a -f "$work/quiet-b.status"
@@ -99,14 +99,14 @@ test_waiting_uninstallers_survive_updates() {
   # has nothing to put in its place.
   install_older_release "$folder"
   with_user_files "$folder"
-  ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
+  ( cd "$WINEPREFIX/drive_c" && "$WINE_RUN" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
   first=$(wait_window 'Удаление Vantrel')
   setup /S --dir "$folder"
   check "the first update over a waiting uninstaller ends 0 ($err)" [ "$status" = 0 ]
-  ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
+  ( cd "$WINEPREFIX/drive_c" && "$WINE_RUN" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
   second=$(another_window 'Удаление Vantrel' "$window_limit" "$first")
   local code
-  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>"$work/large.err")
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'C:\release-large.exe' /S --dir "$folder" </dev/null >/dev/null 2>"$work/large.err")
   code=$?
   check "the second update ends 0 ($(cat "$work/large.err"))" [ "$code" = 0 ]
   check "both uninstallers still wait at their question" both_windows "$first" "$second"
@@ -153,7 +153,7 @@ test_a_link_at_the_set_aside_name_is_never_touched() {
   cp "$doc" "$work/report.expected"
   install_older_release "$folder"
   with_user_files "$folder"
-  ( cd "$WINEPREFIX/drive_c" && "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
+  ( cd "$WINEPREFIX/drive_c" && "$WINE_RUN" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 & )
   local question
   question=$(wait_window 'Удаление Vantrel')
   check "the uninstaller waits at its question" [ -n "$question" ]
@@ -204,7 +204,7 @@ test_a_rerun_after_a_full_disk_completes() {
   ln -s "$mount" "$drive"
   cp "$fat" "$WINEPREFIX/drive_c/release-fat.exe"
   root=$mount/Vantrel
-  "$WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1
+  "$WINE_RUN" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /f </dev/null >/dev/null 2>&1
   setup /S --dir 'F:\Vantrel'
   check "the older release installs on the small drive ($err)" [ "$status" = 0 ]
   mkdir -p "$root/config" "$root/data/chats"
@@ -216,14 +216,14 @@ test_a_rerun_after_a_full_disk_completes() {
   payload_size=$(du -sb "$payload" | cut -f1)
   # Room for the incoming copy and half the files: the update stops on a full disk.
   mount -o remount,size=$(( (before + setup_size + payload_size / 2) / 4096 * 4096 )) "$mount"
-  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-fat.exe' /S --dir 'F:\Vantrel' </dev/null >/dev/null 2>"$work/fat.err")
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'C:\release-fat.exe' /S --dir 'F:\Vantrel' </dev/null >/dev/null 2>"$work/fat.err")
   code=$?
   check "the update onto the full disk fails ($code: $(cat "$work/fat.err"))" [ "$code" = 1 ]
   check "its whole copy of the setup stays as its list" cmp -s "$fat" "$root/uninstall.exe.new"
   # Room for one release (its files and one copy of its setup), not for a second copy.
   mount -o remount,size=$(( (before + setup_size + payload_size + setup_size / 2) / 4096 * 4096 )) "$mount"
   for run in 1 2; do
-    (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-fat.exe' /S --dir 'F:\Vantrel' </dev/null >/dev/null 2>"$work/fat.err")
+    (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'C:\release-fat.exe' /S --dir 'F:\Vantrel' </dev/null >/dev/null 2>"$work/fat.err")
     code=$?
     check "run $run of the same setup again ends 0 ($code: $(cat "$work/fat.err"))" [ "$code" = 0 ]
   done
@@ -231,7 +231,7 @@ test_a_rerun_after_a_full_disk_completes() {
   check "uninstall.exe is that setup" cmp -s "$fat" "$root/uninstall.exe"
   check "no other copy of the setup is left" [ -z "$(find "$root" -maxdepth 1 -name 'uninstall.exe.*')" ]
   check "registered at its version" grep -q '3\.0' <<<"$(reg_value DisplayVersion)"
-  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'F:\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'F:\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
   check "the removal ends" wait_until 240 gone "$root/uninstall.exe"
   wait_until 240 no_copies_running
   check "exactly the user's files are left" \

@@ -10,7 +10,7 @@ lists_release() { printf '%s' "$build/../contract/VantrelSetup-$1.exe"; }
 # install_release NAME FOLDER: that release's silent install; sets status and err.
 install_release() {
   cp "$(lists_release "$1")" "$WINEPREFIX/drive_c/release-$1.exe"
-  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "C:\\release-$1.exe" /S --dir "$2" </dev/null >/dev/null 2>"$work/release.err")
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" "C:\\release-$1.exe" /S --dir "$2" </dev/null >/dev/null 2>"$work/release.err")
   status=$?
   err=$(cat "$work/release.err")
 }
@@ -18,7 +18,7 @@ install_release() {
 # quiet_removal FOLDER: the quiet uninstall from the folder's uninstall.exe,
 # waited for until its copy has ended (however long the command itself takes).
 quiet_removal() {
-  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
   wait_until 240 no_copies_running
 }
 

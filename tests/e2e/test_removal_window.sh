@@ -19,15 +19,13 @@ PY
 }
 
 take_lock() { # starts hold_lock.exe; sets holder (host pid) and winpid (Windows pid)
-  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_lock.exe' "$removal_lock" 300 </dev/null >"$work/lock.out" 2>&1 ) &
-  holder=$!
-  # A helper starts in seconds, or in a minute beside a CPU load on every core;
-  # without its Windows pid the test could never free the lock.
-  check "the helper holds the lock" wait_until 120 grep -q held "$work/lock.out"
+  start_helper "$work/lock.out" 'C:\helpers\hold_lock.exe' "$removal_lock" 300
+  # Without its Windows pid the test could never free the lock.
+  check "the helper holds the lock" grep -q held "$work/lock.out"
   winpid=$(awk '/^held/ { print $2 }' "$work/lock.out" | tr -d '\r')
 }
 free_lock() {
-  "$WINE" taskkill /F /PID "$winpid" </dev/null >/dev/null 2>&1
+  "$WINE_RUN" taskkill /F /PID "$winpid" </dev/null >/dev/null 2>&1
   wait "$holder" 2>/dev/null
 }
 
@@ -51,7 +49,7 @@ test_removal_window_shows_the_removal_to_its_end() {
   # machine too (6,000 files ended before them once).
   grow_data "$folder" 30000
   take_lock                                  # an install under way: the removal waits for it first
-  ( cd "$WINEPREFIX/drive_c" && timeout 900 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
+  ( cd "$WINEPREFIX/drive_c" && timeout 900 "$WINE_RUN" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered Yes: the data goes too" answer 'Удаление Vantrel' y
   id=$(wait_window "$removal_title") || { check "the removal's window appears" false; free_lock; return; }
@@ -95,7 +93,7 @@ test_removal_window_none_for_the_quiet_uninstall() {
   setup /S --dir "$folder"
   take_lock
   rm -f "$work/quiet.status"
-  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
+  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
     echo $? > "$work/quiet.status" ) &
   # Watched while its copy waits for the lock, then while it removes, to its end.
   for _ in $(seq 15); do [ -n "$(copy_windows)" ] && seen=yes; sleep 0.2; done
@@ -124,13 +122,13 @@ test_removal_window_taskkill_without_force_leaves_it_open() {
   setup /S --dir "$folder"
   root=$(cpath "$folder")
   take_lock                                  # the removal waits for it: its window stays up meanwhile
-  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
+  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 ) &
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered No: the data stays" answer 'Удаление Vantrel' n
   id=$(wait_window "$removal_title") || { check "the removal's window appears" false; free_lock; return; }
   image=$(basename "$(temp_copies | head -n 1)")
   check "the copy's image is known" [ -n "$image" ]
-  "$WINE" taskkill /IM "$image" </dev/null >"$work/taskkill.out" 2>&1
+  "$WINE_RUN" taskkill /IM "$image" </dev/null >"$work/taskkill.out" 2>&1
   check "taskkill posted its close" grep -qi "$image\|close\|sent" "$work/taskkill.out"
   check "the window stays open" window_stays "$id" 5
   check "nothing is removed yet" [ -f "$root/Vantrel.exe" ]

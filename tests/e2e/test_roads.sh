@@ -4,7 +4,7 @@
 
 quiet_uninstall_from() { # WINDOWS_FOLDER [CURRENT_UNIX_FOLDER]: uninstall.exe --uninstall --quiet, as Explorer starts it
   local cwd=${2:-$WINEPREFIX/drive_c}
-  (cd "$cwd" && "$WINE" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$cwd" && "$WINE_RUN" "$1\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
 }
 
 removal_done() { # UNIX_FOLDER: the copy ran and ended (this prefix's copy: lib.sh looks at no other)
@@ -18,7 +18,7 @@ test_roads_uninstall_started_inside_the_install_folder_removes_it() {
   root=$(cpath 'C:\Explorer\Vantrel')
   check "installed" [ -f "$root/Vantrel.exe" ]
   # Explorer starts a double-clicked program with its own folder as the current folder.
-  ( cd "$root" && "$WINE" 'C:\Explorer\Vantrel\uninstall.exe' --uninstall </dev/null >/dev/null 2>&1 & )
+  ( cd "$root" && "$WINE_RUN" 'C:\Explorer\Vantrel\uninstall.exe' --uninstall </dev/null >/dev/null 2>&1 & )
   check "asked to remove" answer 'Удаление Vantrel' y
   check "asked about the data, which goes too" answer 'Удаление Vantrel' y
   check "the removal is reported" answer 'Vantrel' Return
@@ -172,7 +172,7 @@ test_roads_odd_spellings_of_a_folder_are_recorded_as_windows_names_it() {
   reset_install 'C:\Long Folder Name'
   mkdir -p "$(cpath 'C:\Long Folder Name')"
   local short
-  short=$("$WINE" cmd /c dir /x 'C:\' </dev/null 2>/dev/null | tr -d '\r' | awk '/Long Folder Name$/ { print $5 }')
+  short=$("$WINE_RUN" cmd /c dir /x 'C:\' </dev/null 2>/dev/null | tr -d '\r' | awk '/Long Folder Name$/ { print $5 }')
   check "Wine made a short name for the folder" [ -n "$short" ]
   setup /S --dir "C:\\$short\\Vantrel"
   check "an 8.3 short name is recorded as the long name" \
@@ -185,7 +185,7 @@ test_roads_setup_started_outside_every_drive_installs_and_uninstalls() {
   local outside=$work/outside
   mkdir -p "$outside" && cp "$WINEPREFIX/drive_c/VantrelSetup.exe" "$outside/VantrelSetup.exe"
   # A Unix path outside the prefix's drives: GetModuleFileNameW gives \\?\unix\...
-  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" "$outside/VantrelSetup.exe" /S --dir 'C:\Unix\Vantrel' \
+  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" "$outside/VantrelSetup.exe" /S --dir 'C:\Unix\Vantrel' \
      </dev/null >/dev/null 2>"$work/stderr.txt")
   status=$?
   check "installs with status 0 (got: $(cat "$work/stderr.txt"))" [ "$status" = 0 ]
@@ -219,7 +219,7 @@ test_roads_a_dotted_spelling_of_a_users_folder_never_costs_the_users_files() {
     mkdir -p "$(cpath 'C:\stage2')"
     cp "$(cpath "$recorded")/uninstall.exe" "$(cpath 'C:\stage2\copy.exe')"
     local copy_status=0
-    (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\stage2\copy.exe' --uninstall-run --dir "$recorded" \
+    (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'C:\stage2\copy.exe' --uninstall-run --dir "$recorded" \
       --keep false --quiet </dev/null >/dev/null 2>"$work/copy.err") || copy_status=$?
     rm -rf "$(cpath 'C:\stage2')"
     check "'$typed': the removal ends with status 0 ($copy_status: $(cat "$work/copy.err"))" [ "$copy_status" -eq 0 ]

@@ -10,7 +10,7 @@ test_second_drive_letter_uninstall_takes_the_registration() {
   setup /S --dir 'C:\VT'
   check "installed as C:\\VT" [ "$(reg_value InstallLocation | sed 's/.*REG_SZ    //')" = 'C:\VT' ]
   check "the Start-menu shortcut is there" [ -n "$(start_menu_link)" ]
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'Y:\VT\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'Y:\VT\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
   check "the removal through Y: ends" wait_until 120 gone "$root/uninstall.exe"
   check "its copy ends" wait_until 60 no_copies_running
   check "the program files are gone" gone "$root/Vantrel.exe"

@@ -13,7 +13,7 @@ test_signed_setup_installs_updates_and_uninstalls() {
   local root
   root=$(cpath 'C:\Signed\Vantrel')
   for round in install update; do
-    (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup-signed.exe' /S --dir 'C:\Signed\Vantrel' \
+    (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" 'C:\VantrelSetup-signed.exe' /S --dir 'C:\Signed\Vantrel' \
        </dev/null >/dev/null 2>&1)
     status=$?
     check "$round: status 0" [ "$status" = 0 ]
@@ -22,7 +22,7 @@ test_signed_setup_installs_updates_and_uninstalls() {
   check "registered" key_exists
   check "uninstall.exe is the signed setup, byte for byte" cmp -s "$signed" "$root/uninstall.exe"
   check "uninstall.exe verifies" signed_verifies "$root/uninstall.exe"
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Signed\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'C:\Signed\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
   check "the removal finishes" wait_until 60 gone "$root/uninstall.exe"
   check "the copy finishes" wait_until 30 no_copies_running
   check "unregistered" no_key

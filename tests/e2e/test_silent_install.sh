@@ -31,7 +31,7 @@ test_silent_install_without_a_folder_uses_the_default() {
 test_silent_install_relative_folder_is_anchored_to_the_current_folder() {
   reset_install 'C:\Rel'
   mkdir -p "$(cpath 'C:\Rel')"
-  (cd "$(cpath 'C:\Rel')" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' --dir Apps --silent </dev/null >/dev/null 2>&1)
+  (cd "$(cpath 'C:\Rel')" && timeout 120 "$WINE_RUN" 'C:\VantrelSetup.exe' --dir Apps --silent </dev/null >/dev/null 2>&1)
   check "files under the current folder" [ -f "$(cpath 'C:\Rel\Apps\Vantrel.exe')" ]
   check "InstallLocation is absolute" [ "$(reg_value InstallLocation | awk '{print $3}')" = 'C:\Rel\Apps' ]
   reset_install 'C:\Rel'
@@ -84,7 +84,7 @@ test_silent_install_registers_and_makes_a_working_shortcut() {
   check "no desktop shortcut in a silent install" [ -z "$(find "$WINEPREFIX/drive_c/users" -path '*Desktop/Vantrel.lnk')" ]
   local log
   log=$(cpath 'C:\Apps\Vantrel\data\logs\launcher.log')
-  (cd "$WINEPREFIX/drive_c" && "$WINE" start /unix "$link" </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" start /unix "$link" </dev/null >/dev/null 2>&1)
   check "the shortcut starts the application in its folder" wait_for_file "$log"
   check "its launcher.log line" grep -q "Vantrel started" "$log"
 
@@ -141,12 +141,11 @@ test_silent_install_over_a_held_file_fails_after_ten_paced_attempts() {
   # since this release wrote it is left alone without being opened, held or not.
   printf 'edited by the user\n' > "$(cpath 'C:\Held\Vantrel\README.md')"
   local out=$work/hold.out holder new started ended
-  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Held\Vantrel\README.md' 120 </dev/null >"$out" 2>&1 ) &
-  holder=$!
-  check "the file is held" wait_until 120 grep -q held "$out"
+  start_helper "$out" 'C:\helpers\hold_file.exe' 'C:\Held\Vantrel\README.md' 120
+  check "the file is held" grep -q held "$out"
   new=$(cpath 'C:\Held\Vantrel\README.md.new')
   rm -f "$work/held.status"
-  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" 'C:\VantrelSetup.exe' /S --dir 'C:\Held\Vantrel' \
+  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" 'C:\VantrelSetup.exe' /S --dir 'C:\Held\Vantrel' \
       </dev/null >/dev/null 2>"$work/stderr.txt"; echo $? > "$work/held.status" ) &
   # From the first attempt (its README.md.new appears) to the end: ten attempts,
   # each followed by a 500 ms pause. Sleeping is never shorter than asked, so the

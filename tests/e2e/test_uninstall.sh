@@ -20,7 +20,7 @@ test_uninstall_quietly_keeps_the_user_data() {
   root=$(cpath 'C:\Q\Vantrel')
   cmd=$(reg_value QuietUninstallString | sed 's/.*REG_SZ    //')
   check "the quiet command is registered" [ "$cmd" = '"C:\Q\Vantrel\uninstall.exe" --uninstall --quiet' ]
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Q\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'C:\Q\Vantrel\uninstall.exe' --uninstall --quiet </dev/null >/dev/null 2>&1)
   check "the removal finishes" wait_until 60 gone "$root/uninstall.exe"
   check "the copy finishes" wait_until 30 no_copies_running
   check "the key is gone" no_key
@@ -44,12 +44,12 @@ test_uninstall_switches_win_over_the_silent_install() {
   local root
   root=$(cpath 'C:\Order\Vantrel')
   # --uninstall-run comes first: without a folder it refuses and removes nothing.
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Order\Vantrel\uninstall.exe' --uninstall --uninstall-run --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'C:\Order\Vantrel\uninstall.exe' --uninstall --uninstall-run --quiet </dev/null >/dev/null 2>&1)
   wait_until 30 no_copies_running   # a removal started by mistake would have finished by now
   check "--uninstall-run beats --uninstall" [ -f "$root/uninstall.exe" ]
   check "the key stays" key_exists
   # --uninstall beats /S and --silent: a removal, not an install.
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\Order\Vantrel\uninstall.exe' --silent /S --uninstall --quiet </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'C:\Order\Vantrel\uninstall.exe' --silent /S --uninstall --quiet </dev/null >/dev/null 2>&1)
   check "--uninstall beats --silent and /S" wait_until 60 gone "$root/uninstall.exe"
   check "the copy finishes" wait_until 30 no_copies_running
   check "the key is gone" no_key
@@ -60,7 +60,7 @@ test_uninstall_from_the_list_of_programs_removes_everything() {
   install_with_user_data 'C:\L\Vantrel'
   local root
   root=$(cpath 'C:\L\Vantrel')
-  (cd "$WINEPREFIX/drive_c" && "$WINE" uninstaller --remove Vantrel </dev/null >/dev/null 2>&1 &)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" uninstaller --remove Vantrel </dev/null >/dev/null 2>&1 &)
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 answered Yes" answer 'Удаление Vantrel' y
   check "box 8 reports the removal" answer 'Vantrel' Return
@@ -75,7 +75,7 @@ test_uninstall_cancelled_changes_nothing() {
   local root before
   root=$(cpath 'C:\C\Vantrel')
   before=$(cd "$root" && find . | sort)
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\C\Vantrel\uninstall.exe' --uninstall </dev/null >/dev/null 2>&1 &)
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'C:\C\Vantrel\uninstall.exe' --uninstall </dev/null >/dev/null 2>&1 &)
   check "box 2 answered Yes" answer 'Удаление Vantrel' y
   check "box 3 cancelled" answer 'Удаление Vantrel' Escape
   sleep 2
@@ -87,8 +87,8 @@ test_uninstall_cancelled_changes_nothing() {
 
 test_uninstall_with_nothing_installed_drops_a_stale_entry() {
   reset_install 'C:\Stale'
-  "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v InstallLocation /d 'C:\Stale' /f </dev/null >/dev/null 2>&1
-  (cd "$WINEPREFIX/drive_c" && "$WINE" 'C:\VantrelSetup.exe' --uninstall </dev/null >/dev/null 2>&1 &)
+  "$WINE_RUN" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' /v InstallLocation /d 'C:\Stale' /f </dev/null >/dev/null 2>&1
+  (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" 'C:\VantrelSetup.exe' --uninstall </dev/null >/dev/null 2>&1 &)
   check "box 1 tells a person" answer 'Vantrel' Return
   check "the stale entry is deleted" wait_until 10 no_key
 }

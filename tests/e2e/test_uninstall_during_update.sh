@@ -11,7 +11,7 @@ large_exe() { printf '%s' "$build/../contract/VantrelSetup-large.exe"; }
 start_large_update() { # FOLDER
   rm -f "$work/large.status"
   cp "$(large_exe)" "$WINEPREFIX/drive_c/release-large.exe"
-  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" 'C:\release-large.exe' /S --dir "$1" </dev/null >/dev/null 2>"$work/large.err"
+  ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" 'C:\release-large.exe' /S --dir "$1" </dev/null >/dev/null 2>"$work/large.err"
     echo $? > "$work/large.status" ) &
 }
 # Under way: files of the large release are being written, so it holds the lock.
@@ -58,10 +58,10 @@ test_uninstall_during_update_by_mode() {
     wait_until 60 large_under_way "$folder"
     started=$SECONDS
     if [ "$mode" = quiet ]; then
-      ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
+      ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" "$folder\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1
         echo $? > "$work/starter.status" ) &
     else
-      ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1
+      ( cd "$WINEPREFIX/drive_c" && timeout 300 "$WINE_RUN" "$folder\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1
         echo $? > "$work/starter.status" ) &
       wait_window 'Удаление Vantrel' >/dev/null
       # Whether its copy then still waits for the lock depends on how fast

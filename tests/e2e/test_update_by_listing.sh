@@ -39,7 +39,7 @@ test_update_leaves_unchanged_files_alone_on_the_listing() {
   reset_install 'C:\Listed'
   cp "$(listed_exe 1)" "$(cpath 'C:\listed-1.exe')"
   cp "$(listed_exe 2)" "$(cpath 'C:\listed-2.exe')"
-  (cd "$WINEPREFIX/drive_c" && TZ=EST5EDT timeout 120 "$WINE" 'C:\listed-1.exe' /S --dir "$dir" </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && TZ=EST5EDT timeout 120 "$WINE_RUN" 'C:\listed-1.exe' /S --dir "$dir" </dev/null >/dev/null 2>&1)
   check "release 1 installs" [ $? = 0 ]
   # The user's edits: new bytes of a new size, new bytes of the old size, the
   # settings (the user's own) and a chat.
@@ -50,7 +50,7 @@ test_update_leaves_unchanged_files_alone_on_the_listing() {
   mkdir -p "$root/data/chats" && printf 'chat\n' > "$root/data/chats/1.json"
   local before_user
   before_user=$(stat -c '%n %i %s %Y' "$root/config/settings.env" "$root/data/chats/1.json")
-  (cd "$WINEPREFIX/drive_c" && TZ=JST-9 WINEDEBUG=+file timeout 300 "$WINE" 'C:\listed-2.exe' /S \
+  (cd "$WINEPREFIX/drive_c" && TZ=JST-9 WINEDEBUG=+file timeout 300 "$WINE_RUN" 'C:\listed-2.exe' /S \
      </dev/null >/dev/null 2>"$work/listed.trace")
   check "release 2 updates the installation" [ $? = 0 ]
   local opened

@@ -44,7 +44,7 @@ read_only_mode() { [ $(( 0$(stat -c %a "$1") & 0222 )) -eq 0 ]; }
 
 release_silent() { # RELEASE FOLDER
   cp "$(release_exe "$1")" "$WINEPREFIX/drive_c/release-$1.exe"
-  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" "C:\\release-$1.exe" /S --dir "$2" </dev/null >/dev/null 2>&1)
+  (cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" "C:\\release-$1.exe" /S --dir "$2" </dev/null >/dev/null 2>&1)
 }
 
 release_wizard() { # RELEASE: the wizard updates the recorded installation; checks its heading
@@ -52,7 +52,7 @@ release_wizard() { # RELEASE: the wizard updates the recorded installation; chec
   cp "$(release_exe "$1")" "$WINEPREFIX/drive_c/release-$1.exe"
   mkdir -p "$(cpath 'C:\helpers')" && cp "$build"/helpers/*.exe "$(cpath 'C:\helpers')"
   rm -f "$work/wizard.status"
-  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE" "C:\\release-$1.exe" </dev/null >/dev/null 2>&1
+  ( cd "$WINEPREFIX/drive_c" && timeout 120 "$WINE_RUN" "C:\\release-$1.exe" </dev/null >/dev/null 2>&1
     echo $? > "$work/wizard.status" ) &
   id=$(wait_window 'Обновление Vantrel') || { check "the $1 wizard opens in update mode" false; return 1; }
   sleep 0.5
@@ -67,9 +67,9 @@ uninstall_step() { # quiet|keep|delete FOLDER
   local root
   root=$(cpath "$2")
   if [ "$1" = quiet ]; then
-    (cd "$WINEPREFIX/drive_c" && "$WINE" "$2\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
+    (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" "$2\\uninstall.exe" --uninstall --quiet </dev/null >/dev/null 2>&1)
   else
-    (cd "$WINEPREFIX/drive_c" && "$WINE" "$2\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 &)
+    (cd "$WINEPREFIX/drive_c" && "$WINE_RUN" "$2\\uninstall.exe" --uninstall </dev/null >/dev/null 2>&1 &)
     check "$1: asked to remove" answer 'Удаление Vantrel' y
     check "$1: asked about the data" answer 'Удаление Vantrel' "$([ "$1" = delete ] && echo y || echo n)"
     check "$1: the removal is reported" answer 'Vantrel' Return
@@ -103,9 +103,9 @@ edition_road() { # FOLDER STEP...
         cp -r "$userdir/." "$root/"
         continue ;;
       readonly)
-        "$WINE" cmd /c attrib +r "$dir\\a.txt" </dev/null >/dev/null 2>&1
-        "$WINE" cmd /c attrib +r "$dir\\lib" </dev/null >/dev/null 2>&1
-        "$WINE" cmd /c attrib +r "$dir\\config\\settings.env" </dev/null >/dev/null 2>&1
+        "$WINE_RUN" cmd /c attrib +r "$dir\\a.txt" </dev/null >/dev/null 2>&1
+        "$WINE_RUN" cmd /c attrib +r "$dir\\lib" </dev/null >/dev/null 2>&1
+        "$WINE_RUN" cmd /c attrib +r "$dir\\config\\settings.env" </dev/null >/dev/null 2>&1
         check "readonly: a.txt is read-only" read_only_mode "$root/a.txt"
         continue ;;
       quiet|keep)

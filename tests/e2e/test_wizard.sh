@@ -24,7 +24,7 @@ test_wizard_installs_and_starts_the_application() {
   check "desktop shortcut (ticked by default)" [ -f "$(user_desktop)/Vantrel.lnk" ]
   local pid
   pid=$(sed -n 's/.*pid \([0-9]*\).*/\1/p' "$(cpath 'C:\Vantrel\data\logs\launcher.log')" | tail -n 1)
-  "$WINE" taskkill /F /PID "$pid" </dev/null >/dev/null 2>&1
+  "$WINE_RUN" taskkill /F /PID "$pid" </dev/null >/dev/null 2>&1
 }
 
 test_wizard_update_without_launch_reports_the_folder() {
@@ -65,9 +65,8 @@ test_wizard_failed_install_gives_the_page_back_with_focus_on_install() {
   # since this release wrote it is left alone without being opened, held or not.
   printf 'edited by the user\n' > "$(cpath 'C:\Vantrel\README.md')"
   local held=$work/hold.out holder id page
-  ( cd "$WINEPREFIX/drive_c" && exec "$WINE" 'C:\helpers\hold_file.exe' 'C:\Vantrel\README.md' 120 </dev/null >"$held" 2>&1 ) &
-  holder=$!
-  check "the file is held" wait_until 120 grep -q held "$held"
+  start_helper "$held" 'C:\helpers\hold_file.exe' 'C:\Vantrel\README.md' 120
+  check "the file is held" grep -q held "$held"
   start_wizard
   id=$(wait_window 'Обновление Vantrel') || { check "the wizard opens in update mode" false; kill "$holder"; return; }
   sleep 0.5

@@ -5,7 +5,8 @@
 #  - a check failing in one group fails the run, and that test's output comes
 #    out whole, not interleaved with another's; one line per test, one closing line;
 #  - an alone test starts only after every other group has ended, and fails
-#    when a process of another prefix of the run is still there.
+#    when a process of another prefix of the run is still there;
+#  - wine_run makes a start Wine itself refused again, and only such a start.
 # Usage: check_harness.sh BUILD_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -72,5 +73,44 @@ if [ "$status" -ne 0 ] && grep -q '^failed: test_harness_alone: no other group o
 else
   fail "an alone test ran beside another group's process"; cat "$tmp/out2"
 fi
+# wine_run against a stand-in Wine that answers from a script of starts: each
+# start takes the next line (refuse: Wine's own refusal; or a status and what
+# the program prints). CASE STARTS-EXPECTED STATUS-EXPECTED STDOUT-EXPECTED SCRIPT...
+cat >"$tmp/fake-wine" <<'FAKE'
+#!/usr/bin/env bash
+n=$(( $(cat "$FAKE_STARTS" 2>/dev/null || echo 0) + 1 )); echo "$n" >"$FAKE_STARTS"
+line=$(sed -n "${n}p" "$FAKE_SCRIPT")
+if [ "$line" = refuse ]; then
+  printf 'Application could not be started, or no application associated with the specified file.\r\nShellExecuteEx failed: Internal error.\r\n'
+  exit 1
+fi
+echo "${line#* }"; echo "its own error" >&2; exit "${line%% *}"
+FAKE
+chmod +x "$tmp/fake-wine"
+wine_run_case() {
+  local what=$1 starts=$2 want_status=$3 want_out=$4 got status
+  shift 4
+  printf '%s\n' "$@" >"$tmp/fake-script"
+  rm -f "$tmp/fake-starts" "$tmp/notes"
+  got=$(WINE=$tmp/fake-wine FAKE_SCRIPT=$tmp/fake-script FAKE_STARTS=$tmp/fake-starts WINE_RUN_NOTES=$tmp/notes \
+        "$here/../wine_run" 'C:\some.exe' 2>"$tmp/err")
+  status=$?
+  if [ "$(cat "$tmp/fake-starts")" = "$starts" ] && [ "$status" = "$want_status" ] && [ "$got" = "$want_out" ] &&
+     [ "$(cat "$tmp/err")" = "its own error" ] && [ "$(cat "$tmp/notes" 2>/dev/null | wc -l)" = $((starts - 1)) ]; then
+    pass "wine_run: $what"
+  else
+    fail "wine_run: $what (starts $(cat "$tmp/fake-starts"), status $status, out '$got', err '$(cat "$tmp/err")')"
+  fi
+}
+wine_run_case "a start that works is made once" 1 0 "done" "0 done"
+wine_run_case "a refused start is made again, the program's answer given" 2 0 "done" refuse "0 done"
+wine_run_case "the program's own status 1 is its answer, not retried" 1 1 "no such key" "1 no such key" "0 done"
+wine_run_case "two refusals, then the program" 3 2 "late" refuse refuse "2 late"
+last=$(WINE=$tmp/fake-wine FAKE_SCRIPT=$tmp/fake-script FAKE_STARTS=$tmp/fake-starts WINE_RUN_NOTES=$tmp/notes bash -c '
+  printf "refuse\nrefuse\nrefuse\n0 never\n" >"$FAKE_SCRIPT"; rm -f "$FAKE_STARTS"
+  "$1" x.exe >/dev/null 2>&1; echo "$? $(cat "$FAKE_STARTS")"' _ "$here/../wine_run")
+[ "$last" = "1 3" ] && pass "wine_run: three refusals end 1 after three starts" ||
+  fail "wine_run: three refusals gave '$last' (status, starts)"
+
 [ "$failed" -eq 0 ] && echo "harness: all passed" || echo "harness: FAILED"
 exit "$failed"
