@@ -19,6 +19,7 @@ set(host_test_sources
   removal_test.cpp
   removal_walks_test.cpp
   update_walks_test.cpp
+  folder_listings_test.cpp
   running_uninstaller_test.cpp
   uninstall_handoff_test.cpp
   update_test.cpp

@@ -16,12 +16,12 @@ using Build = testing::SetupBuild;
 
 const std::string kDir = "C:\\V";
 
-// An update lists each folder below the installation's own at most twice:
-// once to check the release's shape before anything is written, whose
-// listing of a folder holding a dropped file also shows that file's
-// temporaries, and once as the extraction reaches it. A folder the release
-// no longer has is listed once, for the temporaries of what it held.
-TEST(UpdateWalks, EachFolderIsListedAtMostTwice) {
+// An update lists each folder below the installation's own once: to check
+// the release's shape before anything is written; that listing also shows a
+// dropped file's temporaries, and the extraction takes it when it reaches the
+// folder. A folder the release no longer has is listed once, for the
+// temporaries of what it held.
+TEST(UpdateWalks, EachFolderIsListedOnce) {
     const Build v1{"setup-1.0", {{"Vantrel.exe", "v1"}, {"lib\\a\\keep.dll", "k"}, {"lib\\a\\old.dll", "o"},
                                  {"lib\\b\\gone.dll", "g"}, {"docs\\x.txt", "x"}}};
     const Build v2{"setup-2.0", {{"Vantrel.exe", "v2"}, {"lib\\a\\keep.dll", "k2"}, {"docs\\x.txt", "x"}}};
@@ -42,8 +42,8 @@ TEST(UpdateWalks, EachFolderIsListedAtMostTwice) {
         EXPECT_FALSE(m.fs.exists(kDir + gone)) << gone << ": a dropped file, its temporary, its emptied folder";
     const std::string top = testing::FakeFileSystem::key(kDir);
     for (const auto& [folder, times] : counting.listings)
-        if (folder != top) EXPECT_LE(times, 2) << folder;
-    EXPECT_EQ(counting.listings[testing::FakeFileSystem::key(kDir + "\\lib\\a")], 2);
+        if (folder != top) EXPECT_EQ(times, 1) << folder;
+    EXPECT_EQ(counting.listings[testing::FakeFileSystem::key(kDir + "\\lib\\a")], 1);
     EXPECT_EQ(counting.listings[testing::FakeFileSystem::key(kDir + "\\lib\\b")], 1);
 }
 

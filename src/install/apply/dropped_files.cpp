@@ -22,7 +22,7 @@ void removeEmptyParents(FileSystem& fs, const InstallFolder& dir, const Relative
     const std::string& root = dir.clean();
     std::string rel = name.text();
     for (std::string up = winpath::parent(dir.inside(name)); up.size() > root.size(); up = winpath::parent(up)) {
-        rel = rel.substr(0, std::min(rel.rfind('\\'), rel.size()));
+        rel = std::string(folderOf(rel));
         if (needed.count(fileNameKey(rel)) || !isRealFolder(fs, up) || fs.removeOne(up)) return;
     }
 }
@@ -46,7 +46,7 @@ std::vector<RelativeName> removeDroppedFiles(Platform& os, const InstallFolder& 
     // A partial NAME.new or NAME.N.new an interrupted run left goes with its
     // file: once the release is gone, no list would name it.
     if (dropped.empty()) return {};
-    removeTemporariesOf(os.fs, dir, dropped, kept, shapes.droppedFilesFolders);
+    removeTemporariesOf(os.fs, dir, dropped, kept, shapes.listings);
     std::vector<RelativeName> stayed;
     for (const RelativeName& name : dropped) {
         std::string path = dir.inside(name);

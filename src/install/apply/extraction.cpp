@@ -12,6 +12,7 @@
 #include "install/apply/stale_temporaries.h"
 #include "install/apply/target_folder.h"
 #include "install/detect/location.h"
+#include "install/rules/folder_walk.h"
 #include "install/rules/names.h"
 #include "install/rules/product.h"
 
@@ -106,9 +107,10 @@ std::vector<bool> likelyUnchangedEntries(const ZipArchive& archive, const std::v
 class Extraction {
 public:
     Extraction(Platform& os, const ZipArchive& archive, const InstallFolder& dir, const ProgressFunc& progress,
-               const PreviousEntries* previous)
+               const PreviousEntries* previous, FolderListings listed)
         : os_(os), archive_(archive), dir_(dir), progress_(progress), previous_(previous),
-          entries_(archive.entries()), total_(static_cast<int64_t>(entries_.size())), target_(os.fs, dir),
+          entries_(archive.entries()), total_(static_cast<int64_t>(entries_.size())),
+          target_(os.fs, dir, std::move(listed)),
           names_(entryNames(archive)), followsEarlier_(entriesThatFollowEarlierOnes(names_)),
           shippedWriting_(shippedWritingNames(names_)),
           prefetch_(archive, likelyUnchangedEntries(archive, names_, previous)), writer_(os.fs, os.clock) {}
@@ -163,7 +165,7 @@ private:
             if (!settled()) return false;  // decided on the folder as every earlier entry left it
             if (userOwned ? fileExists(os_.fs, dst) : isAliasOfUserFile(os_.fs, dir_, name)) return true;
         }
-        if (!target_.reach(i, winpath::parent(dst))) return true;
+        if (!target_.reach(i, winpath::parent(dst), folderOf(name.text()))) return true;
         if (!userOwned) removeTemporariesBeside(name, dst);
         return write(i, name, dst, userOwned, std::move(ready));
     }
@@ -176,8 +178,7 @@ private:
         if (target_.standing(writingName(file, 0)) && isStaleTemporary(name, shippedWriting_))
             removeOwnTemporary(os_.fs, writingName(dst, 0));
         for (const std::string& numbered : target_.numberedTemporaries(file)) {
-            const size_t last = name.text().rfind('\\');
-            const std::string rel = (last == std::string::npos ? "" : name.text().substr(0, last + 1)) + numbered;
+            const std::string rel = joinRelative(folderOf(name.text()), numbered);
             if (shippedWriting_.count(fileNameKey(rel))) continue;  // a file of the payload itself
             if (auto temporary = RelativeName::of(rel)) removeOwnTemporary(os_.fs, dir_.inside(*temporary));
         }
@@ -236,8 +237,8 @@ private:
 }  // namespace
 
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
-                            const ProgressFunc& progress, const PreviousEntries* previous) {
-    return Extraction(os, archive, dir, progress, previous).run();
+                            const ProgressFunc& progress, const PreviousEntries* previous, FolderListings listed) {
+    return Extraction(os, archive, dir, progress, previous, std::move(listed)).run();
 }
 
 }  // namespace vantrel

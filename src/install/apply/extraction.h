@@ -10,6 +10,7 @@
 #include "core/zip_reader.h"
 #include "install/apply/ordered_writer.h"
 #include "install/detect/previous_entries.h"
+#include "install/rules/folder_listings.h"
 #include "install/rules/install_folder.h"
 #include "os/platform.h"
 
@@ -41,7 +42,10 @@ Status refuseEntryClash(std::span<const uint8_t> payload);
 // installed), a file the folder's listing shows unchanged since the previous
 // release wrote it, with the entry's bytes, is left alone without being opened
 // (unchangedByListing); every other standing file is compared or replaced.
+// listed: the folders' listings the update's shape check made, for the
+// folders nothing has been written into since (each is listed once a run).
 ExtractionResult extractAll(Platform& os, const ZipArchive& archive, const InstallFolder& dir,
-                            const ProgressFunc& progress, const PreviousEntries* previous = nullptr);
+                            const ProgressFunc& progress, const PreviousEntries* previous = nullptr,
+                            FolderListings listed = FolderListings());
 
 }  // namespace vantrel

@@ -30,9 +30,10 @@ Status probeWriteAccess(FileSystem& fs, const InstallFolder& dir) {
 // written: the files previous releases shipped and this one does not go, and
 // so do folders that become files; stayed names the dropped files that could
 // not go. The lists it reads are freed again before the extraction, which
-// holds its own per-entry state.
+// holds its own per-entry state; listed: the folders' listings the extraction
+// may take as they are.
 Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& archive,
-                     std::vector<RelativeName>& stayed) {
+                     std::vector<RelativeName>& stayed, FolderListings& listed) {
     const std::vector<RelativeName> files = payloadFiles(archive);
     // Read before anything is written: every setup this folder holds lists
     // what may stand there now, an interrupted install's copy and copies set
@@ -42,7 +43,16 @@ Status prepareFolder(Platform& os, const InstallFolder& dir, const ZipArchive& a
     ShapeChanges shapes = planShapeChanges(os, dir, previous, files);
     if (shapes.obstacle) return shapes.obstacle;
     if (previous) stayed = removeDroppedFiles(os, dir, *previous, files, shapes);
-    for (const std::string& folder : shapes.foldersBecomingFiles) removeEmptyDirs(os.fs, dir, folder);
+    for (const std::string& folder : shapes.foldersBecomingFiles) {
+        removeEmptyDirs(os.fs, dir, folder);
+        shapes.listings.drop(fileNameKey(folderOf(folder)));  // it showed a folder at a file's name
+    }
+    // The top folder gets this release's list before the first file. The
+    // others changed only by what went: files and temporaries the release
+    // does not ship, and folders it does not need, of which the extraction
+    // never asks (a temporary that has gone counts as taken).
+    shapes.listings.drop("");
+    listed = std::move(shapes.listings);
     return std::nullopt;
 }
 
@@ -61,14 +71,15 @@ Status install(Platform& os, std::span<const uint8_t> payload, const InstallFold
     // A dropped file that stays (held open) keeps the lists naming it: the
     // next update or removal, reading them, takes it once it is free.
     std::vector<RelativeName> stayed;
-    if (auto err = prepareFolder(os, dir, *archive, stayed)) return err;
+    FolderListings listed;
+    if (auto err = prepareFolder(os, dir, *archive, stayed, listed)) return err;
     // What the releases in place gave each file, for the files the listing
     // alone shows unchanged; read before this release's copy joins them.
     const PreviousEntries previous = PreviousEntries::read(os, dir);
     // This release's list goes into the folder before its first file does.
     auto incoming = IncomingSetup::write(os, dir);
     if (!incoming) return withContext(product::kUninstallerName, incoming.error());
-    ExtractionResult extraction = extractAll(os, *archive, dir, progress, &previous);
+    ExtractionResult extraction = extractAll(os, *archive, dir, progress, &previous, std::move(listed));
     if (extraction.error) return extraction.error;
     if (auto err = incoming->commit(os.fs, !stayed.empty())) return withContext(product::kUninstallerName, *err);
     removeSupersededCopies(os, dir, stayed);

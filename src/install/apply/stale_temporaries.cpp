@@ -70,14 +70,11 @@ void removeTemporariesOf(FileSystem& fs, const InstallFolder& dir, const std::ve
     // By folder, so that each is listed once.
     std::map<std::string, NameKeys> byFolder;
     for (const RelativeName& name : names)
-        if (!isUserOwned(name)) {
-            const size_t last = name.text().rfind('\\');
-            byFolder[last == std::string::npos ? "" : name.text().substr(0, last)].insert(name.key());
-        }
+        if (!isUserOwned(name)) byFolder[std::string(folderOf(name.text()))].insert(name.key());
     for (const auto& [rel, temporaries] : byFolder) {
-        const std::vector<FolderEntry>* entries = listingOf(listed, fileNameKey(rel));
-        Result<std::vector<FolderEntry>> fresh = std::vector<FolderEntry>{};
-        if (!entries && (fresh = fs.list(dir.inside(rel)))) entries = &*fresh;
+        std::optional<std::vector<FolderEntry>> entries = listed.find(fileNameKey(rel));
+        if (!entries)
+            if (auto fresh = fs.list(dir.inside(rel))) entries = std::move(*fresh);
         if (!entries) continue;
         for (const FolderEntry& e : *entries) {
             if (!isPlainFile(e.info)) continue;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "install/rules/folder_walk.h"
+#include "install/rules/folder_listings.h"
 #include "install/rules/install_folder.h"
 #include "install/rules/names.h"
 #include "install/rules/own_temporaries.h"

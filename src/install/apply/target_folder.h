@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "install/apply/made_folders.h"
 #include "install/detect/standing_files.h"
+#include "install/rules/folder_listings.h"
 #include "install/rules/install_folder.h"
 #include "install/rules/linked_folders.h"
 
@@ -17,12 +19,15 @@ namespace vantrel {
 
 class TargetFolder {
 public:
-    TargetFolder(FileSystem& fs, const InstallFolder& dir) : dir_(dir), made_(fs), linked_(fs), standing_(fs) {}
-    // Reaches folder for the entry; false when nothing may be written there: a
-    // folder of the installation that the user has made a link or junction
-    // (moved to another drive) is theirs, as the update and the uninstall
-    // change nothing behind it either.
-    bool reach(int64_t entry, const std::string& folder);
+    // listed: folders' listings an earlier look of this run made, each taken
+    // when the loop first reaches its folder (a second visit lists anew).
+    TargetFolder(FileSystem& fs, const InstallFolder& dir, FolderListings listed)
+        : dir_(dir), made_(fs), linked_(fs), standing_(fs), listed_(std::move(listed)) {}
+    // Reaches folder (rel: the same, relative) for the entry; false when
+    // nothing may be written there: a folder of the installation that the
+    // user has made a link or junction (moved to another drive) is theirs, as
+    // the update and the uninstall change nothing behind it either.
+    bool reach(int64_t entry, const std::string& folder, std::string_view rel);
     // A folder entry: the folder is made unless it lies behind a link.
     void makeFolder(int64_t entry, const std::string& folder);
     // What stands under the name in the folder last reached.
@@ -39,6 +44,7 @@ private:
     MadeFolders made_;
     LinkedFolders linked_;
     StandingFiles standing_;
+    FolderListings listed_;
     std::string current_;
     bool writable_ = false;
 };

@@ -29,7 +29,9 @@ PreviousEntries PreviousEntries::read(Platform& os, const InstallFolder& dir) {
             Slot slot;
             slot.offset = uint32_t(all.keys_.size());
             slot.length = uint32_t(key.size());
-            slot.entry = {entries[i].crc32, entries[i].size, entries[i].lastWriteTime};
+            slot.size = entries[i].size;
+            slot.lastWriteTime = entries[i].lastWriteTime;
+            slot.crc32 = entries[i].crc32;
             all.keys_ += key;
             all.slots_.push_back(slot);
         }
@@ -42,7 +44,7 @@ PreviousEntries PreviousEntries::read(Platform& os, const InstallFolder& dir) {
     for (size_t i = 0; i < all.slots_.size(); ++i) {
         if (kept > 0 && all.keyOf(all.slots_[kept - 1]) == all.keyOf(all.slots_[i])) {
             Slot& first = all.slots_[kept - 1];
-            if (!sameEntry(first.entry, all.slots_[i].entry)) first.agreed = false;
+            if (!sameEntry(first.entry(), all.slots_[i].entry())) first.agreed = false;
             continue;
         }
         all.slots_[kept++] = all.slots_[i];
@@ -57,7 +59,7 @@ std::optional<PreviousEntry> PreviousEntries::find(const RelativeName& name) con
     auto it = std::lower_bound(slots_.begin(), slots_.end(), key,
                                [this](const Slot& slot, const std::string& k) { return keyOf(slot) < k; });
     if (it == slots_.end() || keyOf(*it) != key || !it->agreed) return std::nullopt;
-    return it->entry;
+    return it->entry();
 }
 
 }  // namespace vantrel

@@ -38,11 +38,16 @@ private:
     // Kept small: an update of 20,000 files holds this through its whole
     // extraction, so the keys lie one after the other in one string and each
     // entry is a few numbers beside them, sorted by key.
+    // 32 bytes: the entry's fields laid out without the padding a nested
+    // PreviousEntry would bring.
     struct Slot {
         uint32_t offset = 0, length = 0;
-        PreviousEntry entry;
+        uint64_t size = 0, lastWriteTime = 0;
+        uint32_t crc32 = 0;
         bool agreed = true;
+        PreviousEntry entry() const { return {crc32, size, lastWriteTime}; }
     };
+    static_assert(sizeof(Slot) == 32);
     std::string_view keyOf(const Slot& slot) const { return std::string_view(keys_).substr(slot.offset, slot.length); }
     std::string keys_;
     std::vector<Slot> slots_;

@@ -5,12 +5,15 @@
 
 namespace vantrel {
 
-void StandingFiles::enter(const std::string& folder, bool madeNow) {
+void StandingFiles::enter(const std::string& folder, bool madeNow, std::optional<std::vector<FolderEntry>> listed) {
     entries_.clear();
     numbered_.clear();
     if (madeNow) return;
-    auto listed = fs_.list(folder);
-    if (!listed) return;
+    if (!listed) {
+        auto fresh = fs_.list(folder);
+        if (!fresh) return;
+        listed = std::move(*fresh);
+    }
     for (const FolderEntry& e : *listed) {
         std::string key = fileNameKey(e.name);
         if (std::string_view of = withoutNumberedWritingSuffix(key); !of.empty() && !e.info.isFolder)

@@ -27,11 +27,9 @@ Expected expectedShape(const std::vector<RelativeName>& current) {
         // there stays, so it never has to change its shape.
         if (!isUserOwned(name)) e.files.insert(name.key());
         const std::string& text = name.text();
-        const size_t last = text.rfind('\\');
-        const std::string_view folderOf =
-            last == std::string::npos ? std::string_view() : std::string_view(text).substr(0, last);
-        if (!folderOf.empty() && folderOf == lastFolder) continue;
-        lastFolder = folderOf;
+        const std::string_view folder = folderOf(text);
+        if (!folder.empty() && folder == lastFolder) continue;
+        lastFolder = folder;
         for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) {
             std::string folder = text.substr(0, at);
             e.impliedFolders.insert(fileNameKey(folder));
@@ -39,11 +37,6 @@ Expected expectedShape(const std::vector<RelativeName>& current) {
         }
     }
     return e;
-}
-
-std::string parentOf(const std::string& rel) {
-    size_t at = rel.rfind('\\');
-    return at == std::string::npos ? "" : rel.substr(0, at);
 }
 
 class ShapeCheck {
@@ -102,14 +95,12 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
         for (const RelativeName& name : *previous)
             if (!expected.files.count(name.key()) && !isUsersFile(os.fs, dir, name)) goes.insert(name.key());
     ShapeCheck check(os, dir, goes);
-    std::set<std::string> droppedFilesFolders;  // keys
-    for (const std::string& key : goes) droppedFilesFolders.insert(parentOf(key));
     // Each folder the release needs is listed once, parents first; a folder
     // its parent does not hold as a folder is not asked about (a fresh
     // install lists one folder, or none).
     std::set<std::string> present;  // keys of the folders that exist as folders
     for (const auto& [key, folder] : expected.folders) {
-        if (!key.empty() && !present.count(fileNameKey(parentOf(folder)))) continue;
+        if (!key.empty() && !present.count(fileNameKey(folderOf(folder)))) continue;
         auto entries = os.fs.list(key.empty() ? dir.text() : dir.inside(folder));
         if (!entries) continue;
         present.insert(key);
@@ -131,7 +122,7 @@ ShapeChanges planShapeChanges(Platform& os, const InstallFolder& dir,
                 return plan;
             }
         }
-        if (droppedFilesFolders.count(key)) plan.droppedFilesFolders.push_back({key, std::move(*entries)});
+        plan.listings.keep(key, *entries);
     }
     plan.releaseFolders = std::move(expected.impliedFolders);
     return plan;

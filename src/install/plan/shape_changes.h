@@ -11,12 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "install/rules/folder_walk.h"
+#include "install/rules/folder_listings.h"
 #include "install/rules/install_folder.h"
 #include "install/rules/names.h"
 #include "os/platform.h"
 
 namespace vantrel {
+
+// What the listings the check keeps for the later steps may take: those of
+// about 30,000 files (a folder past it is listed again as the extraction
+// reaches it), so that a release of any size holds no more.
+inline constexpr size_t kKeptListingBytes = 1024 * 1024;
 
 // What the update must do about shapes, decided before anything is written.
 struct ShapeChanges {
@@ -25,10 +30,11 @@ struct ShapeChanges {
     // Folders (relative) that become files: once the previous release's
     // files in them are gone, whatever empty folders remain go too.
     std::vector<std::string> foldersBecomingFiles;
-    // The listings of the folders that hold a file the update removes (one
-    // the previous release shipped and this one does not), kept for the look
-    // for those files' temporaries: nothing is written in between.
-    FolderListings droppedFilesFolders;
+    // The listings of the folders the check looked into (those the release
+    // needs that stand), kept for the steps before the first write: the look
+    // for the dropped files' temporaries, and the extraction, which reaches
+    // each folder once and takes its listing as it does.
+    FolderListings listings{kKeptListingBytes};
     // The keys of the folders the release's files lie in, and of their
     // parents: a dropped file's folder among them is filled again, not removed.
     std::set<std::string> releaseFolders;

@@ -60,10 +60,4 @@ bool walkTree(FileSystem& fs, const std::string& top, const WalkVisitor& visit, 
     return TreeWalk(fs, top, visit, unlisted).folder("");
 }
 
-const std::vector<FolderEntry>* listingOf(const FolderListings& listings, const std::string& key) {
-    for (const FolderListing& listing : listings)
-        if (listing.key == key) return &listing.entries;
-    return nullptr;
-}
-
 }  // namespace vantrel

@@ -22,16 +22,6 @@ bool isRealFolder(FileSystem& fs, const std::string& path);
 // (under Wine a listing shows a symbolic link as the file it points to).
 bool isPlainFile(const FileInfo& info);
 bool isPlainFile(FileSystem& fs, const std::string& path);
-// A folder's entries as a listing gave them: what one stage listed, kept for
-// the next, so that no folder is listed twice for the same moment.
-struct FolderListing {
-    std::string key;  // the folder's key below the install folder ("" for the top)
-    std::vector<FolderEntry> entries;
-};
-using FolderListings = std::vector<FolderListing>;
-// The entries kept for the folder with that key; nullptr when none were.
-const std::vector<FolderEntry>* listingOf(const FolderListings& listings, const std::string& key);
-
 // A path below a walk's top: rel ("" for the top itself) and a name in it.
 std::string joinRelative(std::string_view rel, std::string_view name);
 

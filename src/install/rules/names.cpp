@@ -46,6 +46,11 @@ std::optional<RelativeName> RelativeName::of(std::string_view name) {
     return RelativeName(std::move(text));
 }
 
+std::string_view folderOf(std::string_view rel) {
+    const size_t last = rel.rfind('\\');
+    return last == std::string_view::npos ? std::string_view() : rel.substr(0, last);
+}
+
 std::vector<std::optional<RelativeName>> entryNames(const ZipArchive& archive) {
     std::vector<std::optional<RelativeName>> names;
     names.reserve(archive.entries().size());
@@ -75,10 +80,9 @@ std::optional<EntryClash> entryClash(const std::vector<std::pair<std::string, bo
         auto name = RelativeName::of(stored);
         if (!name) continue;  // never written
         const std::string& text = name->text();
-        const size_t last = text.rfind('\\');
-        const bool folderChecked = last != std::string::npos && !checkedFolder.empty() &&
-                                   std::string_view(text).substr(0, last) == checkedFolder;
-        checkedFolder = last == std::string::npos ? std::string() : text.substr(0, last);
+        const std::string_view folder = folderOf(text);
+        const bool folderChecked = !folder.empty() && folder == checkedFolder;
+        checkedFolder = folder;
         for (size_t at = folderChecked ? std::string::npos : text.find('\\');; at = text.find('\\', at + 1)) {
             const bool whole = at == std::string::npos;
             const std::string key = fileNameKey(whole ? text : text.substr(0, at));

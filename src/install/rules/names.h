@@ -42,6 +42,10 @@ private:
     std::string text_;
 };
 
+// The folder a relative name (in that form) lies in, relative: "lib\\a" of
+// "lib\\a\\x.dll", "" for a name at the top.
+std::string_view folderOf(std::string_view rel);
+
 // Each archive entry's name in that form, in the archive's order; nullopt for
 // an entry that is never written or removed. The stored names stop here: the
 // progress report may show them, nothing else reads them.
