@@ -4,8 +4,10 @@
 #   contract_setups.sh BUILD_DIR [--rebuild] [NAME...]
 # NAMEs: zip folder misleading many spelled names-1 names-2 damaged bulk-1 bulk-2 large listed-1 listed-2 fat v1 v2 (all of them
 # when none is given). A setup that is already there is kept unless --rebuild
-# is given; scripts/test rebuilds them all, an end-to-end file run alone builds
-# what it needs.
+# is given or it is older than BUILD_DIR's own VantrelSetup.exe (the same
+# sources, built since: a file run alone after a change must not install the
+# code before it); scripts/test rebuilds them all, an end-to-end file run alone
+# builds what it needs.
 #
 # The payloads are made first, each family beside the others; then the
 # setups are linked in lanes, each lane a build folder of its own working
@@ -31,7 +33,10 @@ cd "$root"   # the presets are read from the current folder
 lanes=${CONTRACT_LANES:-$(( $(nproc) / 3 ))}
 [ "$lanes" -ge 1 ] || lanes=1
 
-wanted() { [ "$rebuild" = true ] || [ ! -f "$contract/VantrelSetup-$1.exe" ]; }
+wanted() {
+  local setup=$contract/VantrelSetup-$1.exe
+  [ "$rebuild" = true ] || [ ! -f "$setup" ] || [ "$setup" -ot "$build/VantrelSetup.exe" ]
+}
 # made PATH...: every one of the family's outputs is there (and kept).
 made() {
   [ "$rebuild" = false ] || return 1

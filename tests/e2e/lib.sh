@@ -56,12 +56,12 @@ cpath() {
 }
 
 # Wine itself now and then cannot start a program given by its Windows path
-# or name (see tests/e2e/wine_run): the tests' calls that wait for a program to
-# end go through "$WINE_RUN", which makes such a start again; a program whose
-# output is watched while it runs is started by start_helper.
+# or name (tests/e2e/wine_refusal.sh): the tests' calls that wait for a program
+# to end go through "$WINE_RUN", which makes such a start again; a program
+# whose output is watched while it runs is started by start_helper.
 WINE_RUN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine_run
 export WINE WINE_RUN_NOTES=$work/wine-run-notes.txt
-wine_could_not_start() { grep -qs 'ShellExecuteEx failed' "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/wine_refusal.sh"
 
 # setup ARGS...: runs C:\VantrelSetup.exe; sets status and err (the stderr text).
 setup() {
@@ -85,9 +85,9 @@ start_helper() {
     ( cd "$WINEPREFIX/drive_c" && exec "$WINE" "$@" </dev/null >"$out" 2>&1 ) &
     holder=$!
     wait_until 120 helper_answered "$out" "$holder"
-    wine_could_not_start "$out" || return 0
+    wine_refused "$out" || return 0
     wait "$holder" 2>/dev/null
-    echo "Wine could not start $1 (start $try)" >>"$WINE_RUN_NOTES"
+    note_refused "$1" "$try"
   done
 }
 helper_answered() { grep -q held "$1" || ! kill -0 "$2" 2>/dev/null; }

@@ -153,7 +153,7 @@ report_group() { # FILE GROUP_DIR SECONDS
   done <"$g/results"
   while read -r f; do [ -n "$f" ] && all_failures+=("$f"); done <"$g/failures"
   local refused
-  refused=$(cat "$g"/test_*.log 2>/dev/null | grep -c 'Wine could not start')
+  refused=$(cat "$g"/test_*.log 2>/dev/null | grep -c 'Wine could not start')  # note_refused's lines
   refused_starts=$((refused_starts + refused))
 }
 

@@ -32,6 +32,27 @@ print("\n".join(sorted(seen)))
 PY
 }
 
+# How many times the update listed each folder below the installation's own:
+# "COUNT relative-name" lines (lower case, forward slashes), from Wine's file
+# channel, which names the folder of every FindFirstFileExW.
+listings_inside() { # TRACE ROOT_WINDOWS_PATH
+  python3 - "$1" "$2" <<'PY'
+import collections, re, sys
+trace, root = sys.argv[1], sys.argv[2].lower().replace("\\", "/") + "/"
+counts = collections.Counter()
+for line in open(trace, errors="replace"):
+    m = re.search(r'FindFirstFileExW L"([^"]*)"', line)
+    if not m:
+        continue
+    path = m.group(1).replace("\\\\", "\\").replace("\\", "/").lower()
+    path = re.sub(r"^//\?/", "", path)
+    if path.startswith(root) and path.endswith("/*") and len(path) > len(root) + 2:
+        counts[path[len(root):-2]] += 1
+for folder, n in sorted(counts.items()):
+    print(n, folder)
+PY
+}
+
 test_update_leaves_unchanged_files_alone_on_the_listing() {
   need_setups listed-1 listed-2
   local dir='C:\Listed\Vantrel' root one two
@@ -68,6 +89,13 @@ test_update_leaves_unchanged_files_alone_on_the_listing() {
     [ -z "$unchanged_opened" ]
   check "the trace shows the opens it is read for (the same-size edit was compared)" \
     grep -qx 'lib/p005/m00520.py' <<<"$opened"
+  # The shape check lists each folder the release needs before anything is
+  # written; the extraction takes those listings instead of listing again.
+  local listings
+  listings=$(listings_inside "$work/listed.trace" "$dir")
+  check "the trace shows the folders' listings (lib/p005 among them)" grep -qE '^[0-9]+ lib/p005$' <<<"$listings"
+  check "each folder below the installation's own is listed once ($(awk '$1 > 1' <<<"$listings" | head -c 200))" \
+    [ -z "$(awk '$1 > 1' <<<"$listings")" ]
   check "every program file holds release 2's bytes, the edited ones too" \
     diff -r -x settings.env "$(listed_payload 2)/lib" "$root/lib"
   check "Vantrel.exe is release 2's" cmp -s "$(listed_payload 2)/Vantrel.exe" "$root/Vantrel.exe"
