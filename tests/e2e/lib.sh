@@ -39,8 +39,9 @@ summary() {
 }
 
 # need_setups NAME...: the setups of other payloads that a test installs
-# (tests/e2e/contract_setups.sh), built now when missing: scripts/test builds
-# them all beforehand, a file run alone builds what it needs.
+# (tests/e2e/contract_setups.sh), built now when missing or older than the
+# build's own setup: scripts/test builds them all beforehand, a file run alone
+# builds what it needs.
 # Groups running side by side take turns (a lock beside the setups' folder).
 need_setups() {
   local lock
